@@ -1,0 +1,21 @@
+# The CMake package: find_package(ndarray CONFIG REQUIRED) gives ndarray::ndarray, ndarray::blockpar,
+# ndarray::mxbridge and the runtime layer ndarray::ipprt they depend on.
+include(CMakePackageConfigHelpers)
+
+set(NDARRAY_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ndarray)
+
+install(EXPORT ndarrayTargets
+  NAMESPACE ndarray::
+  FILE ndarrayTargets.cmake
+  DESTINATION ${NDARRAY_CMAKE_DIR})
+
+configure_package_config_file(cmake/ndarrayConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/ndarrayConfig.cmake
+  INSTALL_DESTINATION ${NDARRAY_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/ndarrayConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+
+install(FILES
+  ${CMAKE_CURRENT_BINARY_DIR}/ndarrayConfig.cmake
+  ${CMAKE_CURRENT_BINARY_DIR}/ndarrayConfigVersion.cmake
+  DESTINATION ${NDARRAY_CMAKE_DIR})
