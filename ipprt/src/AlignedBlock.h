@@ -1,0 +1,22 @@
+#ifndef IPPRT_SRC_ALIGNEDBLOCK_H
+#define IPPRT_SRC_ALIGNEDBLOCK_H
+
+// Portable 64-byte aligned heap blocks: posix_memalign, or _aligned_malloc on Windows.
+// One system allocation per block; no bookkeeping of our own.
+
+#include <cstddef>
+
+namespace ipprt {
+namespace detail {
+
+constexpr std::size_t kBlockAlignment = 64;
+
+// A block of `bytes` bytes (bytes > 0) aligned to kBlockAlignment, or null.
+void* AlignedAllocate(std::size_t bytes);
+// Releases a block from AlignedAllocate; null is ignored.
+void AlignedRelease(void* block);
+
+}  // namespace detail
+}  // namespace ipprt
+
+#endif
