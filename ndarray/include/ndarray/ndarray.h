@@ -8,5 +8,10 @@
 #include <ndarray/Exception.h>
 #include <ndarray/Geometry2d.h>
 #include <ndarray/Memalloc.h>
+#include <ndarray/VectorN.h>
+#include <ndarray/ArrayN.h>
+#include <ndarray/VectorNT.h>
+#include <ndarray/ArrayNT.h>
+#include <ndarray/Array2dT.h>
 
 #endif
