@@ -13,5 +13,9 @@
 #include <ndarray/VectorNT.h>
 #include <ndarray/ArrayNT.h>
 #include <ndarray/Array2dT.h>
+#include <ndarray/Strider.h>
+#include <ndarray/IndexConversion.h>
+#include <ndarray/NHoodSteps.h>
+#include <ndarray/ReconSteps.h>
 
 #endif
