@@ -1,0 +1,44 @@
+# Tests of the libraries' export tables: what callers link against is exported, internals are not.
+
+# ndarray_export_test(<name> <target> [REQUIRE <regex>...] [FORBID <regex>...] [ONLY <regex>])
+function(ndarray_export_test name target)
+  cmake_parse_arguments(E "" "ONLY" "REQUIRE;FORBID" ${ARGN})
+  list(JOIN E_REQUIRE "@@" require)
+  list(JOIN E_FORBID "@@" forbid)
+  set(only_arg "")
+  if(E_ONLY)
+    set(only_arg "-DONLY=${E_ONLY}")
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${target}>
+            "-DREQUIRE=${require}" "-DFORBID=${forbid}" ${only_arg}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
+  set_tests_properties(${name} PROPERTIES LABELS "unit;exports")
+endfunction()
+
+# The runtime exports its C entries and test controls and nothing else.
+ndarray_export_test(ipprt.Exports ipprt
+  REQUIRE "^ippsMalloc_32f$" "^ippiMalloc_32fc_AC4$" "^ippsSet_64fc$" "^ippiCopy_16s_AC4R$"
+          "^ippGetStatusString$" "^ipprtFailAllocations$"
+  ONLY "^ipp")
+
+# ndarray exports its classes (with their virtual tables and type information, so that an
+# Exception can be caught by type in another module) and the memory facade; the header-only
+# lookups and the runtime's C entries are not among its exports.
+ndarray_export_test(ndarray.Exports ndarray
+  REQUIRE "^Exception::Verify\\(bool, char const\\*, char const\\*, int, int\\)$"
+          "^Exception::VerifyIPP\\(int, char const\\*, int\\)$"
+          "^typeinfo for Exception$" "^vtable for Exception$"
+          "^vtable for CRefCounter$" "^CRefCounter::GetReferenceNum\\(\\) const$"
+          "^CVector2<int>::Resize\\(int\\)$" "^CSafeVector<int>::CSafeVector\\(int\\)$"
+          "^ippsMalloc\\(float\\*, int\\)$" "^ippsMalloc\\(Ipp64fc\\*, int\\)$"
+          "^ippiMalloc\\(unsigned char\\*, int, int, int&, eChannelsType\\)$"
+          "^ippsCopy\\(short const\\*, short\\*, int\\)$" "^ippsSet\\(double\\*, double, int\\)$"
+          "^ippiCopy\\(Ipp64sc const\\*, int, Ipp64sc\\*, int, IppiSize, eChannelsType\\)$"
+          "^IppsFree\\(void\\*\\)$" "^IppiFree\\(void\\*\\)$"
+          "^MemAllocType\\(void\\*&, IppDataType, unsigned int\\)$" "^ippiCopyType\\("
+          "^vtable for VectorN$" "^vtable for ArrayN$" "^ArrayN::GetStrider\\(\\) const$"
+          "^Strider::Strider\\(" "^Sub2Ind\\(" "^Ind2Sub\\(" "^NHoodSteps::GetFullStep\\("
+          "^ReconSteps::ReconSteps\\("
+  FORBID "^GetElementSize" "^GetMaskSize" "^GetConnectivity2d" "^GetLayoutPairCode"
+         "^GetTypeMin" "^GetTypeMax" "^ipp[si][A-Z][A-Za-z]*_" "^ippGetStatusString$")

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds and runs every test twice: a release build, and a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer (any report fails the run). The thread-safety tests also run under
+# ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+
+jobs=${JOBS:-$(nproc)}
+for preset in release sanitize; do
+  echo "== $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done
+
+echo "== tsan build (thread-safety tests)"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs" --target ndarray_thread_tests
+ctest --preset tsan
