@@ -39,7 +39,7 @@ enum {
   ippStsNotSupportedErr = -12, /* the operation is not supported for these arguments */
   ippStsMemAllocErr = -9,      /* not enough memory for the operation */
   ippStsNullPtrErr = -8,       /* a pointer argument is null */
-  ippStsStepErr = -7,          /* a row step is not positive */
+  ippStsStepErr = -7,          /* a row step does not hold a row */
   ippStsSizeErr = -6,          /* a length, width or height is negative */
   ippStsBadArgErr = -5,        /* an argument is out of its range */
   ippStsNoErr = 0,             /* success */
