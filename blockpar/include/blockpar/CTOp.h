@@ -1,0 +1,40 @@
+#ifndef BLOCKPAR_CTOP_H
+#define BLOCKPAR_CTOP_H
+
+#include <cstdint>
+#include <memory>
+
+#include <blockpar/blockpar_export.h>
+
+/// Base of operations that carry an error code shared by every copy: a code set through any copy
+/// is read through all of them.
+///
+///     CTOp op;
+///     CTOp copy(op);
+///     copy.SetErrorCode(5);
+///     op.GetErrorCode();  // 5
+///
+/// Sharing: copy construction and assignment share the source's error cell (assignment gives up
+/// the target's own); the cell is freed once, with the last object that uses it.
+///
+/// Cost: construction allocates the cell; copies, `SetErrorCode` and `GetErrorCode` are O(1).
+/// The cell is a plain integer, read and written without synchronisation.
+class BLOCKPAR_API CTOp {
+public:
+  CTOp();
+  CTOp(const CTOp& other);
+  CTOp& operator=(const CTOp& other);
+  /// Releases the error cell and forgets it.
+  virtual ~CTOp();
+
+  /// Stores `code` in the shared cell; throws Exception "Null pointer" when there is no cell.
+  void SetErrorCode(int code);
+  /// The code in the shared cell; throws Exception "Null pointer" when there is no cell.
+  int GetErrorCode() const;
+
+protected:
+  /// The error cell, shared with every copy; never null for an object from the constructors.
+  std::shared_ptr<std::int32_t> m_pErrorCode;
+};
+
+#endif

@@ -1,0 +1,62 @@
+#ifndef BLOCKPAR_CTOPERATION_H
+#define BLOCKPAR_CTOPERATION_H
+
+#include <cstdint>
+#include <memory>
+
+#include <blockpar/CBlockThread.h>
+#include <blockpar/CBlockThreadList.h>
+#include <blockpar/blockpar_export.h>
+
+/// A list of block tasks run as one operation: `run` calls every task once, in the order in which
+/// it was added and with its position in the list, then the `Finalize` hook. The operation owns
+/// its tasks and deletes them. Tasks run one after another on the caller's thread; the threading
+/// switch is stored and reported only.
+///
+///     CTOperation op;
+///     for (int b = 0; b < blocks; ++b) op.AddTask(new RowBlock(image, b));
+///     op.run();  // RowBlock::RunBlock(0), (1), ..., then Finalize()
+///
+/// Sharing: copies (by copy construction or assignment) share one task list and its tasks; the
+/// last copy to go deletes the tasks and the list, so each is deleted exactly once. `Clear`
+/// deletes the tasks and empties the shared list, for every copy at once.
+///
+/// Cost: copying and assignment are O(1); `AddTask` is amortised O(1); `run` is one virtual call
+/// per task plus `Finalize`; `Clear` and the last holder's destruction are O(tasks).
+class BLOCKPAR_API CTOperation {
+public:
+  CTOperation();
+  CTOperation(const CTOperation& other);
+  /// Shares the source's list; the target's own list goes as with its destruction.
+  CTOperation& operator=(const CTOperation& other);
+  virtual ~CTOperation();
+
+  /// Deletes every task and empties the list, for all copies that share it.
+  virtual void Clear();
+  /// Called by `run` after the last task; does nothing here.
+  virtual void Finalize();
+
+  /// Appends `task`, which the operation owns from this call on. When the list cannot grow the
+  /// task is deleted and std::bad_alloc propagates, the list unchanged.
+  void AddTask(CBlockThread* task);
+  /// Runs the tasks present at the start, each with its position, then `Finalize`. Tasks added
+  /// while it runs wait for the next call; an exception from a task leaves at once.
+  void run();
+  /// Calls `Clear` through the virtual table.
+  void Empty();
+  int GetThreadsNum() const;
+  bool GetThreading() const;
+  void SetThreading(bool threading);
+
+private:
+  /// The entry at `index`, which lies in 0 .. GetThreadsNum() - 1.
+  const CBlockThread* operator[](int index) const;
+
+  bool m_bThreading;
+  /// Set to 0 and copied with the operation; nothing here reads it.
+  std::int32_t m_nReserved;
+  /// Shared by all copies; its deleter deletes the tasks, then the list.
+  std::shared_ptr<CBlockThreadList> m_pTaskList;
+};
+
+#endif

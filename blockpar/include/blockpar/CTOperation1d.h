@@ -1,0 +1,45 @@
+#ifndef BLOCKPAR_CTOPERATION1D_H
+#define BLOCKPAR_CTOPERATION1D_H
+
+#include <blockpar/CTOp.h>
+#include <blockpar/blockpar_export.h>
+
+/// An operation over a one-dimensional region: `Run` calls `PreProcess`, `PrepareRoi`,
+/// `ProcessRoi(RoiData)` and `Finalize`, in that order, through the virtual table. A derived
+/// class supplies `PrepareRoi` and `ProcessRoi` and gives the 3 integers of `RoiData` their
+/// meaning; any step may record an error code (`CTOp`) for the caller.
+///
+///     struct Scale : CTOperation1d {
+///       void PrepareRoi() override { ... fill RoiData ... }
+///       void ProcessRoi(int* roi) override { ... work on roi[0] .. roi[2] ... }
+///     };
+///     Scale op; op.Run(); if (op.GetErrorCode() != 0) ...
+///
+/// Sharing: copies share the error cell and copy `RoiData`.
+/// Cost: `Run` is four virtual calls; nothing is checked between the steps, and an exception
+/// from a step leaves `Run` at once.
+class BLOCKPAR_API CTOperation1d : public CTOp {
+public:
+  CTOperation1d();
+  CTOperation1d(const CTOperation1d& other);
+  CTOperation1d& operator=(const CTOperation1d& other);
+  ~CTOperation1d() override;
+
+  /// Works on the region; `roi` is this object's own `RoiData`.
+  virtual void ProcessRoi(int* roi) = 0;
+  virtual void Finalize();
+  virtual void PreProcess();
+  /// Sets up the region, typically by filling `RoiData`.
+  virtual void PrepareRoi() = 0;
+  /// For derived classes and their callers; returns false here and is not called by `Run`.
+  virtual bool SetGrainSize();
+  /// For derived classes and their callers; returns -1 here and is not called by `Run`.
+  virtual int MemorySizePerRoi();
+
+  void Run();
+
+  /// The region record; set to 0 and copied here, its meaning given by the derived class.
+  int RoiData[3];
+};
+
+#endif
