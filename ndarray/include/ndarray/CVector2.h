@@ -50,10 +50,11 @@ public:
     data = nullptr;
     size = 0;
     CRefCounter::Init();
-    size = n;
-    T* fresh = n != 0 ? ippsMalloc(static_cast<T*>(nullptr), n) : nullptr;
     isExternal = false;
-    data = fresh;
+    // The count is stored only once the elements exist: a failed allocation leaves an empty
+    // vector (size 0, no data), never a count that promises elements it does not have.
+    data = n != 0 ? ippsMalloc(static_cast<T*>(nullptr), n) : nullptr;
+    size = n;
   }
 
   virtual int GetSize() const { return size; }
@@ -62,7 +63,10 @@ public:
   /// sizes the values land in the storage this vector already has (and its sharers see them).
   void CopyFrom(const CVector2& other) {
     if (GetSize() != other.GetSize()) Resize(other.GetSize());
-    if (size != 0) std::memcpy(data, other.data, sizeof(T) * static_cast<std::size_t>(size));
+    // Vectors that already share the elements (or a vector copied onto itself) have nothing to
+    // move, and memcpy must not be given one block as both source and destination.
+    if (size != 0 && data != other.data)
+      std::memcpy(data, other.data, sizeof(T) * static_cast<std::size_t>(size));
   }
 
   T& operator[](int i) const { return data[i]; }
