@@ -54,6 +54,10 @@ protected:
   /// Copies the seven buffer fields from the source; neither counter is touched.
   void CopyData(const VectorN& other);
 
+  /// Refuses, with "Illegal input value", a negative element count or one whose bytes (at the
+  /// allocation size of the type) do not fit a 32-bit signed integer; returns the count.
+  static int VerifyCount(long long n, IppDataType type);
+
 private:
   /// Lets go of the block (freed by its last owner) and zeroes the pointers, count and size.
   virtual void Clear();

@@ -1,0 +1,52 @@
+#ifndef NDARRAY_SRC_ARRAYNDETAIL_H
+#define NDARRAY_SRC_ARRAYNDETAIL_H
+
+// Helpers shared by the ArrayN sources; not part of the public interface.
+
+#include <climits>
+
+#include <ndarray/ArrayN.h>
+#include <ndarray/Exception.h>
+
+namespace arrayn_detail {
+
+struct LayoutCounts {
+  int channels;  // per pixel
+  int planes;
+};
+
+// Channels per pixel and planes of a layout; "Illegal input value" for a code outside 0 to 13.
+inline LayoutCounts GetLayoutCounts(eChannelsType layout) {
+  static constexpr LayoutCounts kCounts[14] = {{1, 1}, {2, 1}, {2, 1}, {3, 1}, {4, 1},
+                                               {4, 1}, {1, 1}, {1, 2}, {1, 3}, {1, 4},
+                                               {1, 2}, {1, 3}, {1, 4}, {1, 5}};
+  const int code = static_cast<int>(layout);
+  Exception::Verify(code >= 0 && code <= 13, "Illegal input value", __FILE__, __LINE__, 0);
+  return kCounts[code];
+}
+
+struct ExtentProducts {
+  long long elements;  // product of the extents times channels and planes
+  long long bound;     // the same with zero extents read as 1, capped just above INT_MAX
+};
+
+// Refuses a negative extent with "Illegal input value" and forms the two products. The bound
+// covers every step, size and count derived from the extents, so checking it against 32 bits
+// (as elements and as bytes) rules out overflow anywhere in the description.
+inline ExtentProducts MultiplyExtents(const CVector2<int>& extents, LayoutCounts counts) {
+  ExtentProducts p{static_cast<long long>(counts.channels) * counts.planes,
+                   static_cast<long long>(counts.channels) * counts.planes};
+  for (int k = 0; k < extents.GetSize(); ++k) {
+    const int e = extents[k];
+    Exception::Verify(e >= 0, "Illegal input value", __FILE__, __LINE__, 0);
+    if (p.bound > INT_MAX) continue;  // already refused by the caller's check; keep looking at signs
+    p.elements *= e;
+    p.bound *= e > 0 ? e : 1;
+  }
+  if (p.bound > INT_MAX) p.elements = p.bound;
+  return p;
+}
+
+}  // namespace arrayn_detail
+
+#endif
