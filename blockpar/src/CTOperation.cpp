@@ -53,7 +53,11 @@ void CTOperation::run() {
   const int count = m_pTaskList->Size();
   // The list is read afresh at each step: tasks may add entries, and a task that clears the
   // operation shortens it, which ends the walk instead of reading past the end.
-  for (int i = 0; i < count && i < m_pTaskList->Size(); ++i) (*m_pTaskList)[i]->RunBlock(i);
+  for (int i = 0; i < count && i < m_pTaskList->Size(); ++i) {
+    CBlockThread* task = (*m_pTaskList)[i];
+    // A null entry holds its position but has nothing to run.
+    if (task != nullptr) task->RunBlock(i);
+  }
   Finalize();
 }
 

@@ -236,6 +236,18 @@ TEST(CTOperation, ClearThroughOneCopyEmptiesTheSharedListForAll) {
   EXPECT_THAT(journal, IsEmpty());
 }
 
+// A null entry used to be called like a task by run().
+TEST(CTOperation, NullEntryIsSkippedByRunAndKeepsItsPosition) {
+  Journal journal;
+  LoggingOperation op(journal);
+  op.AddTask(new LoggingTask(journal, "a"));
+  op.AddTask(nullptr);
+  op.AddTask(new LoggingTask(journal, "c"));
+  op.run();
+  EXPECT_THAT(journal, ElementsAre("a@0", "c@2", "finalize"));
+  EXPECT_EQ(op.GetThreadsNum(), 3);
+}
+
 // A task that clears its own operation while it runs used to leave run() reading entries past the
 // end of the emptied list.
 TEST(CTOperation, ClearFromInsideRunDoesNotReadPastTheList) {

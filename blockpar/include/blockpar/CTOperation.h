@@ -37,7 +37,8 @@ public:
   virtual void Finalize();
 
   /// Appends `task`, which the operation owns from this call on. When the list cannot grow the
-  /// task is deleted and std::bad_alloc propagates, the list unchanged.
+  /// task is deleted and std::bad_alloc propagates, the list unchanged. A null entry takes a
+  /// position and is skipped by `run`, `Clear` and the destructor.
   void AddTask(CBlockThread* task);
   /// Runs the tasks present at the start, each with its position, then `Finalize`. Tasks added
   /// while it runs wait for the next call; an exception from a task leaves at once.
