@@ -42,3 +42,12 @@ ndarray_export_test(ndarray.Exports ndarray
           "^ReconSteps::ReconSteps\\("
   FORBID "^GetElementSize" "^GetMaskSize" "^GetConnectivity2d" "^GetLayoutPairCode"
          "^GetTypeMin" "^GetTypeMax" "^ipp[si][A-Z][A-Za-z]*_" "^ippGetStatusString$")
+
+# blockpar exports its operation classes with their virtual tables; of ndarray it uses only the
+# five-argument Exception::Verify and defines nothing of ndarray's.
+ndarray_export_test(blockpar.Exports blockpar
+  REQUIRE "^CTOperation::run\\(\\)$" "^CTOperation::AddTask\\(CBlockThread\\*\\)$"
+          "^vtable for CTOperation$" "^vtable for CTOp$" "^vtable for CTOperation1d$"
+          "^vtable for CTOperation2d$" "^CTOp::SetErrorCode\\(int\\)$"
+          "^CTOperation2d::Run\\(\\)$" "^typeinfo for CBlockThread$"
+  FORBID "^Exception::" "^typeinfo for Exception$")
