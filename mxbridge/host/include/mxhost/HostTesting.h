@@ -3,7 +3,8 @@
 
 // Controls of our host that a real host offers by other means: registering the functions that
 // mexCallMATLAB reaches, reading the recorded warnings, making function handles and counting live
-// arrays. For tests and embedding programs only; every control is thread-safe.
+// arrays. For tests and embedding programs only; every control is thread-safe. The array controls
+// live in libmx, the function and warning controls in libmex.
 
 #include <cstddef>
 #include <functional>
