@@ -36,14 +36,15 @@ struct ExtentProducts {
 inline ExtentProducts MultiplyExtents(const CVector2<int>& extents, LayoutCounts counts) {
   ExtentProducts p{static_cast<long long>(counts.channels) * counts.planes,
                    static_cast<long long>(counts.channels) * counts.planes};
+  bool anyZero = false;
   for (int k = 0; k < extents.GetSize(); ++k) {
     const int e = extents[k];
     Exception::Verify(e >= 0, "Illegal input value", __FILE__, __LINE__, 0);
-    if (p.bound > INT_MAX) continue;  // already refused by the caller's check; keep looking at signs
-    p.elements *= e;
-    p.bound *= e > 0 ? e : 1;
+    anyZero = anyZero || e == 0;
+    if (p.bound <= INT_MAX) p.bound *= e > 0 ? e : 1;  // stops growing once it is too large
   }
-  if (p.bound > INT_MAX) p.elements = p.bound;
+  // Without a zero extent the element count is the bound itself; with one it is 0.
+  p.elements = anyZero ? 0 : p.bound;
   return p;
 }
 
