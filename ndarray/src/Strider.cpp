@@ -121,7 +121,13 @@ Strider ArrayN::GetStrider() const {
   const int n = GetDimsNum();
   const CVector2<int>& starts = GetRoiStarts();
   const CVector2<int>& sizes = GetRoiSizes();
+  Exception::Verify(starts.GetSize() >= n && sizes.GetSize() >= n, "index is out of range",
+                    __FILE__, __LINE__, 0);
   CVector2<int> end(n);
   for (int d = 0; d < n; ++d) end[d] = starts[d] + sizes[d];
-  return Strider(starts, end, GetDims(), GetSteps());
+  if (starts.GetSize() == n) return Strider(starts, end, GetDims(), GetSteps());
+  // A plane view keeps the vectors of its whole array: walk its first n dimensions only.
+  CVector2<int> first(n);
+  for (int d = 0; d < n; ++d) first[d] = starts[d];
+  return Strider(first, end, GetDims(), GetSteps());
 }
