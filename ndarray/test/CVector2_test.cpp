@@ -169,8 +169,9 @@ TEST(CVector2, CopyFromCopiesValues) {
   EXPECT_EQ(emptied.GetData(), nullptr);
 }
 
-// memcpy with one block as source and destination is undefined (AddressSanitizer reports it).
-TEST(CVector2, CopyFromSharedStorageDoesNotOverlapCopy) {
+// A value copy between vectors that already share storage (or onto itself) is a no-op: it keeps
+// the values and the sharing, and never hands memcpy one block as source and destination.
+TEST(CVector2, CopyFromSharedStorageKeepsValuesAndSharing) {
   CVector2<int> v(4);
   Fill(v, 1);
   CVector2<int> sharer(v);
@@ -178,6 +179,7 @@ TEST(CVector2, CopyFromSharedStorageDoesNotOverlapCopy) {
   sharer.CopyFrom(v);
   EXPECT_EQ(v[3], 4);
   EXPECT_EQ(sharer.GetData(), v.GetData());
+  EXPECT_EQ(v.GetReferenceNum(), 2);
 }
 
 TEST(CVector2, NegativeResizeIsRefusedBeforeAnyChange) {

@@ -22,7 +22,8 @@ std::string ThrownMessage(const std::function<void()>& call) {
 TEST(ElementTypes, ElementSizeOfEveryCode) {
   // Index = type code; 0 marks codes without a size.
   const int sizes[21] = {1, 1, 0, 1, 0, 2, 0, 2, 4, 4, 0, 4, 8, 4, 8, 8, 0, 8, 0, 8, 16};
-  for (int code = -2; code <= 22; ++code) {
+  // Codes past 20 up to 31 are still values of the enumeration.
+  for (int code = 0; code <= 31; ++code) {
     SCOPED_TRACE(code);
     const int expected = (code >= 0 && code <= 20) ? sizes[code] : 0;
     const IppDataType type = static_cast<IppDataType>(code);

@@ -253,7 +253,7 @@ TEST_F(MemallocTrace, TwoDimensionalAllocationRefusesUnservedLayouts) {
       {"Ipp32f", Alloc2d<Ipp32f>, P5},     {"Ipp32f", Alloc2d<Ipp32f>, P3B},
       {"Ipp32fc", Alloc2d<Ipp32fc>, P2B},  {"Ipp32s", Alloc2d<Ipp32s>, P4B},
       {"Ipp32f", Alloc2d<Ipp32f>, static_cast<eChannelsType>(14)},
-      {"Ipp8u", Alloc2d<Ipp8u>, static_cast<eChannelsType>(-1)},
+      {"Ipp8u", Alloc2d<Ipp8u>, static_cast<eChannelsType>(15)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " layout " + std::to_string(c.layout));
@@ -348,7 +348,7 @@ TEST_F(MemallocTrace, MemAllocTypeRouting) {
 }
 
 TEST_F(MemallocTrace, MemAllocTypeRefusesUnservedCodesWithCapitalU) {
-  for (int code : {0, 2, 4, 6, 10, 15, 16, 17, 18, 21, -1, 1000}) {
+  for (int code : {0, 2, 4, 6, 10, 15, 16, 17, 18, 21, 31}) {
     SCOPED_TRACE(code);
     void* block = nullptr;
     EXPECT_EQ(ThrownMessage([&] { MemAllocType(block, static_cast<IppDataType>(code), 8); }),
@@ -605,7 +605,7 @@ TEST_F(MemallocTrace, RowByRowCopySkipsNonPositiveHeights) {
 
 TEST_F(MemallocTrace, CopyTypeRefusesUnservedCodesWithLowerCaseU) {
   unsigned char source[64] = {}, destination[64] = {};
-  for (int code : {0, 2, 4, 6, 10, 15, 16, 17, 18, 21, -1}) {
+  for (int code : {0, 2, 4, 6, 10, 15, 16, 17, 18, 21, 31}) {
     SCOPED_TRACE(code);
     int thrownCode = -1;
     EXPECT_EQ(ThrownMessage(
