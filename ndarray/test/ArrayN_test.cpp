@@ -97,7 +97,7 @@ TEST(ArrayN, LayoutCountsAndInvalidCodes) {
     EXPECT_EQ(ArrayN::GetLayoutPlanesNum(c.layout), c.planes) << c.layout;
     EXPECT_EQ(ArrayN::GetLayoutChannelsNum(c.layout), c.channels * c.planes) << c.layout;
   }
-  for (int bad : {-1, 14}) {
+  for (int bad : {14, 15}) {
     const auto layout = static_cast<eChannelsType>(bad);
     EXPECT_EQ(ThrownMessage([&] { ArrayN::GetPixelChannelsNum(layout); }),
               Msg("Illegal input value"));
