@@ -39,7 +39,7 @@ public:
   ~CVector2() override { LetGo(); }
 
   /// Gives the vector n fresh, uninitialised elements (none for 0), discarding the old contents.
-  /// A negative n is refused before anything changes.
+  /// A negative n is refused before anything changes; a failed allocation leaves it empty.
   virtual void Resize(int n) {
     Exception::Verify(n >= 0, "Illegal input value", __FILE__, __LINE__, 0);
     if (GetReferenceNum() == 1) {
