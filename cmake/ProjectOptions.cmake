@@ -14,8 +14,11 @@ endif()
 
 # ndarray_library(<target> <EXPORT_MACRO_PREFIX>): a shared library with hidden symbols by default,
 # a version and soversion, and the <PREFIX>_BUILDING define that switches its export macro to export.
+# Installed, it finds the libraries it depends on beside itself ($ORIGIN); a library already loaded
+# under the same name (a real host's libmx, say) is still used first.
 function(ndarray_library target prefix)
   set_target_properties(${target} PROPERTIES
+    INSTALL_RPATH "$ORIGIN"
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}
     DEFINE_SYMBOL ${prefix}_BUILDING
