@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -32,9 +33,7 @@ void CheckCopy1d(IppStatus (*copy)(const T*, T*, int), const char* name) {
       const std::size_t bytes = static_cast<std::size_t>(len) * sizeof(T);
       const std::vector<unsigned char> expected = CountingBytes(bytes);
       GuardedBuffer src(bytes, offset);
-      if (bytes > 0) {
-        std::memcpy(src.begin(), expected.data(), bytes);
-      }
+      std::copy(expected.begin(), expected.end(), src.begin());
       GuardedBuffer dst(bytes, offset);
       ASSERT_EQ(copy(src.as<T>(), dst.as<T>(), len), ippStsNoErr);
       EXPECT_EQ(bytes == 0 || std::memcmp(dst.begin(), expected.data(), bytes) == 0, true);
