@@ -26,14 +26,19 @@ function(ndarray_library target prefix)
   target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:ndarray_warnings>)
 endfunction()
 
-# ndarray_test(<target> SOURCES ... LIBS ... [LABELS ...]): a GoogleTest executable registered
-# with CTest. The label "threads" marks the tests that also run under ThreadSanitizer.
+# ndarray_test(<target> SOURCES ... LIBS ... [LABELS <label>]): a GoogleTest executable registered
+# with CTest, its tests labelled "unit" unless another label is given. The label "threads" marks
+# the tests that also run under ThreadSanitizer.
 function(ndarray_test target)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main ndarray_warnings)
-  set(_labels unit ${T_LABELS})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${_labels}")
+  # One label per test: the discovered tests' properties are written out as a flat list.
+  set(label unit)
+  if(T_LABELS)
+    set(label ${T_LABELS})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${label})
 endfunction()
 
 # ndarray_install(<target>...): installs the libraries into the package export set and their public
