@@ -58,6 +58,23 @@ void BM_StriderWalk(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * a.GetNumRoiEl());
 }
 
+// The same walk a run along dimension 0 at a time: the inner loop is the hand loop's.
+template <typename T>
+void BM_StriderRuns(benchmark::State& state) {
+  const ArrayNT<T> a = MakeArray<T>(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const T* origin = a.GetOriginPtr();
+  Strider s = a.GetStrider();
+  for (auto _ : state) {
+    typename Sum<T>::type sum = 0;
+    for (s.GotoStart(); !s.isEnd(); s.NextRun()) {
+      const T* run = origin + s.GetCurrentIndex();
+      for (int i = 0, n = s.GetRunLength(); i < n; ++i) sum += run[i];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * a.GetNumRoiEl());
+}
+
 // The compiler vectorises the 8-bit hand loop; the scalar variant shows the loop the Strider
 // walk compares with element for element.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -115,7 +132,9 @@ void Shapes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK_TEMPLATE(BM_StriderWalk, unsigned char)->Apply(Shapes);
+BENCHMARK_TEMPLATE(BM_StriderRuns, unsigned char)->Apply(Shapes);
 BENCHMARK_TEMPLATE(BM_HandLoop, unsigned char)->Apply(Shapes);
 BENCHMARK_TEMPLATE(BM_HandLoopScalar, unsigned char)->Apply(Shapes);
 BENCHMARK_TEMPLATE(BM_StriderWalk, float)->Apply(Shapes);
+BENCHMARK_TEMPLATE(BM_StriderRuns, float)->Apply(Shapes);
 BENCHMARK_TEMPLATE(BM_HandLoop, float)->Apply(Shapes);

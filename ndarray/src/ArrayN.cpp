@@ -9,50 +9,17 @@ using arrayn_detail::LayoutCounts;
 using arrayn_detail::MultiplyExtents;
 
 ArrayN::ArrayN(IppDataType type, const CVector2<int>& extents, eChannelsType layout)
-    : VectorN(0, ipp32f),
-      dimsNum(0),
-      planesNum(0),
-      rowStep(0),
-      planeStep(0),
-      roi{0, 0, 0, 0},
-      memSize{0, 0},
-      channelType(C1),
-      dims(0),
-      steps(0),
-      roiStarts(0),
-      roiSizes(0) {
+    : VectorN(0, ipp32f) {
   Init(type, extents, layout);
 }
 
 ArrayN::ArrayN(IppDataType type, const Size2d<int>& size, eChannelsType layout)
-    : VectorN(0, ipp32f),
-      dimsNum(0),
-      planesNum(0),
-      rowStep(0),
-      planeStep(0),
-      roi{0, 0, 0, 0},
-      memSize{0, 0},
-      channelType(C1),
-      dims(0),
-      steps(0),
-      roiStarts(0),
-      roiSizes(0) {
+    : VectorN(0, ipp32f) {
   Init(type, size, layout);
 }
 
 ArrayN::ArrayN(const ArrayN& other)
-    : VectorN(other),
-      dimsNum(0),
-      planesNum(0),
-      rowStep(0),
-      planeStep(0),
-      roi{0, 0, 0, 0},
-      memSize{0, 0},
-      channelType(C1),
-      dims(0),
-      steps(0),
-      roiStarts(0),
-      roiSizes(0) {
+    : VectorN(other) {
   CopyData(other);
 }
 

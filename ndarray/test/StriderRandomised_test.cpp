@@ -49,8 +49,8 @@ std::vector<int> Subs(const Strider& s) {
 
 }  // namespace
 
-// Random arrays of 1 to 5 dimensions with a random ROI: the Strider's walk, both ways, equals a
-// brute-force enumeration of the ROI, and Sub2Ind / Ind2Sub agree with every position.
+// Random arrays of 1 to 5 dimensions with a random ROI: the Strider's walk, both ways and run by
+// run, equals a brute-force enumeration of the ROI, and Sub2Ind / Ind2Sub agree with every position.
 TEST(StriderRandomised, WalkAndIndexConversionAgreeWithEnumeration) {
   std::mt19937 random(20240611u);
   auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
@@ -85,6 +85,19 @@ TEST(StriderRandomised, WalkAndIndexConversionAgreeWithEnumeration) {
       CVector2<int> back(n);
       Ind2Sub(array, expected[i].index, back);
       for (int d = 0; d < n; ++d) ASSERT_EQ(expected[i].subs[d], back[d]);
+    }
+    ASSERT_EQ(expected.size(), i);
+
+    // Run by run: each run covers the next positions, which are adjacent in the index.
+    i = 0;
+    for (s.GotoStart(); !s.isEnd(); s.NextRun()) {
+      const int run = s.GetRunLength();
+      ASSERT_EQ(sizes[0], run) << "run at position " << i;
+      ASSERT_LE(i + run, expected.size());
+      for (int k = 0; k < run; ++k)
+        ASSERT_EQ(expected[i + k].index, s.GetCurrentIndex() + k) << "position " << i + k;
+      ASSERT_EQ(expected[i].subs, Subs(s)) << "run at position " << i;
+      i += run;
     }
     ASSERT_EQ(expected.size(), i);
 

@@ -147,13 +147,14 @@ private:
   void PlaceDataPtr();
 
 protected:
-  int dimsNum;
-  int planesNum;
-  int rowStep;
-  int planeStep;
-  Roi2d<int> roi;
-  Size2d<int> memSize;
-  eChannelsType channelType;
+  // The state every constructor starts from, before its Init or copy.
+  int dimsNum = 0;
+  int planesNum = 0;
+  int rowStep = 0;
+  int planeStep = 0;
+  Roi2d<int> roi{0, 0, 0, 0};
+  Size2d<int> memSize{0, 0};
+  eChannelsType channelType = C1;
   CVector2<int> dims;
   CVector2<int> steps;
   CVector2<int> roiStarts;

@@ -15,6 +15,14 @@
 /// a step of the walk is one addition to the index and one increment and compare of subscript 0,
 /// plus one addition per dimension that wraps. Walking never allocates or multiplies.
 ///
+/// Fast path: along dimension 0 the elements of a run are adjacent, so a loop that does not need
+/// the subscripts of every element can take a whole run at a time, as a hand-written loop does:
+///
+///     for (Strider s = array.GetStrider(); !s.isEnd(); s.NextRun()) {
+///       const T* run = origin + s.GetCurrentIndex();
+///       for (int i = 0, n = s.GetRunLength(); i < n; ++i) sum += run[i];
+///     }
+///
 /// Sharing: the copy constructor shares all six vectors with the source (advancing either moves
 /// the subscripts both report; each keeps its own indices). Assignment copies values and never
 /// shares with its source. A box with an extent of 0 in any dimension is an empty walk: isEnd()
@@ -38,6 +46,16 @@ public:
     ++currentIndex;
     if (++sub_[0] < end_[0]) return;
     CarryForward();
+  }
+
+  /// Elements left in the current run along dimension 0, the current one included.
+  int GetRunLength() const { return end_[0] - sub_[0]; }
+
+  /// Moves to the first element of the next run, as GetRunLength() calls of operator++ would.
+  void NextRun() {
+    currentIndex += end_[0] - 1 - sub_[0];
+    sub_[0] = end_[0] - 1;
+    ++*this;
   }
 
   /// Moves to the previous element; before the first one isStart() becomes true.
