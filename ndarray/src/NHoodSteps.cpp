@@ -19,12 +19,6 @@ inline int MulAdd(int acc, int a, int b) {
                           static_cast<unsigned>(a) * static_cast<unsigned>(b));
 }
 
-// The start of an array's element block, which only the array family may name directly; a
-// pointer to the member taken through a derived class reads it from any array.
-struct BlockStart : ArrayN {
-  static void* VectorN::*Member() { return &BlockStart::allocPtr; }
-};
-
 // The number of non-zero mask elements the Strider visits; leaves the Strider past its end.
 int CountMembers(Strider& walk, const unsigned char* origin) {
   int members = 0;
@@ -128,7 +122,7 @@ void NHoodSteps::GetFullStep(int imageDims, const CVector2<int>& arraySteps,
 
   // The list is as long as the sum of the mask's values from its origin. A plane view's origin
   // lies inside a larger block: the sum stops at the end of the block, never reading past it.
-  const unsigned char* blockStart = static_cast<const unsigned char*>(mask.*BlockStart::Member());
+  const unsigned char* blockStart = static_cast<const unsigned char*>(mask.GetBlockPtr());
   int available = 0;
   if (origin != nullptr)
     available = static_cast<int>(blockStart + mask.GetNumEl() - origin);

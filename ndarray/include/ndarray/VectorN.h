@@ -36,6 +36,8 @@ public:
   void Init(int n, IppDataType type);
 
   int GetNumEl() const { return numEl; }
+  /// Start of the element block (allocated or lent); GetNumEl() elements lie from here on.
+  const void* GetBlockPtr() const { return allocPtr; }
   int GetPixelSize() const { return pixelSize; }
   IppDataType GetDataType() const { return dataType; }
   /// Whether the buffer may share elements with the other one; buffers cannot tell, so always true.
