@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "ArrayNTestSupport.h"
+#include "TestSupport.h"
 
-using namespace arrayn_test;
+using namespace ndarray_test;
 
 TEST(ArrayNCopy, CopySharesElementsAndOwnsItsGeometry) {
   ArrayNT<unsigned char> a(Vec({4, 3}));

@@ -3,16 +3,9 @@
 #include <functional>
 #include <vector>
 
-#include "ArrayNTestSupport.h"
+#include "TestSupport.h"
 
-using namespace arrayn_test;
-
-namespace {
-std::vector<int> RoiOf(const ArrayN& a) {
-  const Roi2d<int> r = a.GetRoi();
-  return {r.x, r.y, r.width, r.height};
-}
-}  // namespace
+using namespace ndarray_test;
 
 TEST(ArrayNRoi, StartsAccumulateAndMoveTheDataPointer) {
   ProbeArray a(ipp16u, Vec({10, 8}));
@@ -52,12 +45,7 @@ TEST(ArrayNRoi, DataOffsetForEveryLayoutPath) {
     SCOPED_TRACE(c.name);
     ProbeArray a = c.fromSize ? ProbeArray(c.type, Size2d<int>{5, 3}, c.layout)
                               : ProbeArray(c.type, Vec({5, 3}), c.layout);
-    CVector2<int> starts(2), sizes(2);
-    for (int k = 0; k < 2; ++k) {
-      starts[k] = c.starts[k];
-      sizes[k] = c.sizes[k];
-    }
-    a.SetRoi(starts, sizes);
+    a.SetRoi(Vec(c.starts), Vec(c.sizes));
     EXPECT_EQ(a.DataOffset(), c.offset);
   }
 }
@@ -104,9 +92,7 @@ TEST(ArrayNRoi, RefusedRoiLeavesTheArrayUnchanged) {
     ProbeArray a(ipp16u, Vec({10, 8}));
     a.SetRoi(Vec({2, 3}), Vec({4, 5}));
     const Snapshot before = Snap(a);
-    CVector2<int> starts(static_cast<int>(c.starts.size())), sizes(static_cast<int>(c.sizes.size()));
-    for (int k = 0; k < starts.GetSize(); ++k) starts[k] = c.starts[k];
-    for (int k = 0; k < sizes.GetSize(); ++k) sizes[k] = c.sizes[k];
+    const CVector2<int> starts = Vec(c.starts), sizes = Vec(c.sizes);
     EXPECT_EQ(ThrownMessage([&] { a.SetRoi(starts, sizes); }), Msg("Dimension mismatch"));
     EXPECT_EQ(Snap(a), before);
   }
@@ -140,17 +126,12 @@ TEST(ArrayNRoi, MarginInitRefusalsComeBeforeAnyChange) {
       {"negative trailing margin", {4, 4}, {0, 0}, {0, -1}, "Dimension mismatch"},
       {"negative extent", {4, -4}, {0, 0}, {0, 0}, "Illegal input value"},
   };
-  auto toVec = [](const std::vector<int>& v) {
-    CVector2<int> out(static_cast<int>(v.size()));
-    for (int k = 0; k < out.GetSize(); ++k) out[k] = v[k];
-    return out;
-  };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     ProbeArray a(ipp16u, Vec({3, 3}));
     const Snapshot before = Snap(a);
     EXPECT_EQ(ThrownMessage([&] {
-                a.Init(ipp8u, toVec(c.extents), toVec(c.leading), toVec(c.trailing));
+                a.Init(ipp8u, Vec(c.extents), Vec(c.leading), Vec(c.trailing));
               }),
               Msg(c.text));
     EXPECT_EQ(Snap(a), before);

@@ -2,17 +2,9 @@
 
 #include <vector>
 
-#include "ArrayNTestSupport.h"
+#include "TestSupport.h"
 
-using namespace arrayn_test;
-
-namespace {
-std::vector<int> RoiOf(const ArrayN& a) {
-  const Roi2d<int> r = a.GetRoi();
-  return {r.x, r.y, r.width, r.height};
-}
-std::vector<int> MemOf(const ProbeArray& a) { return {a.Mem().width, a.Mem().height}; }
-}  // namespace
+using namespace ndarray_test;
 
 TEST(ArrayNShape, SqueezeRemovesUnitDimensions) {
   ProbeArray a(ipp8u, Vec({4, 1, 3}));
@@ -38,9 +30,7 @@ TEST(ArrayNShape, SqueezeRemovesUnitDimensions) {
       {{1, 5, 1}, {5}, {1}, 1},
   };
   for (const auto& c : kCases) {
-    CVector2<int> e(static_cast<int>(c.extents.size()));
-    for (int k = 0; k < e.GetSize(); ++k) e[k] = c.extents[k];
-    ProbeArray b(ipp32f, e);
+    ProbeArray b(ipp32f, Vec(c.extents));
     b.Squeeze();
     EXPECT_EQ(b.GetDimsNum(), c.dimsNum) << c.extents.size();
     EXPECT_EQ(Values(b.GetDims()), c.dims);
@@ -92,9 +82,7 @@ TEST(ArrayNShape, ReshapeGivesNewExtentsAndLayout) {
     SCOPED_TRACE(c.name);
     ProbeArray a(ipp32f, Vec({4, 3, 2}));
     a.SetRoi(Vec({1, 1, 1}), Vec({2, 2, 1}));
-    CVector2<int> e(static_cast<int>(c.extents.size()));
-    for (int k = 0; k < e.GetSize(); ++k) e[k] = c.extents[k];
-    a.Reshape(e, c.layout);
+    a.Reshape(Vec(c.extents), c.layout);
     EXPECT_EQ(a.GetChannelType(), c.layout);
     EXPECT_EQ(Values(a.GetDims()), c.extents);
     EXPECT_EQ(Values(a.GetSteps()), c.steps);
@@ -132,8 +120,7 @@ TEST(ArrayNShape, ReshapeRefusalsLeaveTheArrayUnchanged) {
     ProbeArray a(ipp32f, Vec({4, 3, 2}));
     a.SetRoi(Vec({1, 0, 1}), Vec({2, 2, 1}));
     const Snapshot before = Snap(a);
-    CVector2<int> e(static_cast<int>(c.extents.size()));
-    for (int k = 0; k < e.GetSize(); ++k) e[k] = c.extents[k];
+    const CVector2<int> e = Vec(c.extents);
     EXPECT_EQ(ThrownMessage([&] { a.Reshape(e, static_cast<eChannelsType>(c.layout)); }),
               Msg(c.text));
     EXPECT_EQ(Snap(a), before);
@@ -162,9 +149,7 @@ TEST(ArrayNShape, SetRows2ChannelsReadsRowsAsPlanes) {
     eChannelsType layout;
   } const kLayouts[] = {{{10, 1}, C1}, {{10, 2}, P2}, {{10, 4}, P4}, {{10}, C1}};
   for (const auto& c : kLayouts) {
-    CVector2<int> e(static_cast<int>(c.extents.size()));
-    for (int k = 0; k < e.GetSize(); ++k) e[k] = c.extents[k];
-    ProbeArray b(ipp8u, e);
+    ProbeArray b(ipp8u, Vec(c.extents));
     b.SetRows2Channels();
     EXPECT_EQ(b.GetChannelType(), c.layout) << c.extents.size();
   }

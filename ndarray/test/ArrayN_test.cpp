@@ -3,9 +3,9 @@
 #include <functional>
 #include <vector>
 
-#include "ArrayNTestSupport.h"
+#include "TestSupport.h"
 
-using namespace arrayn_test;
+using namespace ndarray_test;
 
 namespace {
 
@@ -23,9 +23,7 @@ struct LayoutCase {
 
 ProbeArray Make(const LayoutCase& c) {
   if (c.fromSize) return ProbeArray(c.type, Size2d<int>{c.extents[0], c.extents[1]}, c.layout);
-  CVector2<int> e(static_cast<int>(c.extents.size()));
-  for (int k = 0; k < e.GetSize(); ++k) e[k] = c.extents[k];
-  return ProbeArray(c.type, e, c.layout);
+  return ProbeArray(c.type, Vec(c.extents), c.layout);
 }
 
 const LayoutCase kLayouts[] = {
@@ -59,9 +57,8 @@ TEST(ArrayN, InitBuildsBothDescriptionsForEveryLayoutPath) {
     EXPECT_EQ(Values(a.GetSteps(), n), c.steps);
     EXPECT_EQ(Values(a.GetRoiStarts(), n), std::vector<int>(c.dims.size(), 0));
     EXPECT_EQ(Values(a.GetRoiSizes(), n), c.sizes);
-    const Roi2d<int> r = a.GetRoi();
-    EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height}), c.roi);
-    EXPECT_EQ((std::vector<int>{a.Mem().width, a.Mem().height}), c.mem);
+    EXPECT_EQ(RoiOf(a), c.roi);
+    EXPECT_EQ(MemOf(a), c.mem);
     EXPECT_EQ(a.GetPlanesNum(), c.planesNum);
     EXPECT_EQ(a.GetRowStep(), c.rowStep);
     EXPECT_EQ(a.GetPlaneStep(), c.planeStep);

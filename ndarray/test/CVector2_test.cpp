@@ -2,37 +2,18 @@
 
 #include <climits>
 #include <functional>
-#include <string>
 
 #include <gtest/gtest.h>
 #include <ipprt/ipprt_testing.h>
 
+#include "TestSupport.h"
+
+using namespace ndarray_test;
+
 namespace {
-
-// Counts the runtime blocks handed out and released while it lives.
-class BlockCount {
-public:
-  BlockCount() : allocated0_(ipprtAllocatedBlocks()), freed0_(ipprtFreedBlocks()) {}
-  long long Allocated() const { return ipprtAllocatedBlocks() - allocated0_; }
-  long long Freed() const { return ipprtFreedBlocks() - freed0_; }
-
-private:
-  long long allocated0_;
-  long long freed0_;
-};
 
 void Fill(CVector2<int>& v, int first) {
   for (int i = 0; i < v.GetSize(); ++i) v[i] = first + i;
-}
-
-std::string ThrownMessage(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.GetErrCode(), 0);
-    return e.GetErrMessage();
-  }
-  return "nothing thrown";
 }
 
 }  // namespace

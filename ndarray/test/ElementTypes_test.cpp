@@ -1,23 +1,12 @@
 #include <ndarray/ElementTypes.h>
 
-#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "TestSupport.h"
 
-std::string ThrownMessage(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.GetErrCode(), 0);
-    return e.GetErrMessage();
-  }
-  return "nothing thrown";
-}
-
-}  // namespace
+using namespace ndarray_test;
 
 TEST(ElementTypes, ElementSizeOfEveryCode) {
   // Index = type code; 0 marks codes without a size.

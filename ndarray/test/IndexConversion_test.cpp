@@ -1,25 +1,17 @@
 #include <ndarray/IndexConversion.h>
 
 #include <initializer_list>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <ndarray/Exception.h>
 
+#include "TestSupport.h"
+
+using namespace ndarray_test;
+
 namespace {
-
-CVector2<int> Vec(std::initializer_list<int> values) {
-  CVector2<int> v(static_cast<int>(values.size()));
-  int i = 0;
-  for (int x : values) v[i++] = x;
-  return v;
-}
-
-std::vector<int> Values(const CVector2<int>& v) {
-  return std::vector<int>(v.GetData(), v.GetData() + v.GetSize());
-}
 
 VectorNT<int> IntList(std::initializer_list<int> values) {
   VectorNT<int> v(static_cast<int>(values.size()));
@@ -39,17 +31,6 @@ ArrayN Array432() {
   ArrayN a(ipp8u, Vec({4, 3, 2}), C1);
   a.SetRoi(Vec({1, 1, 0}), Vec({2, 2, 2}));
   return a;
-}
-
-template <typename Call>
-void ExpectFailure(const std::string& text, Call call) {
-  try {
-    call();
-    ADD_FAILURE() << "no exception, expected " << text;
-  } catch (const Exception& e) {
-    EXPECT_EQ("Error Message: " + text, e.GetErrMessage());
-    EXPECT_EQ(0, e.GetErrCode());
-  }
 }
 
 const char kDimsText[] = "Number of sub-indices must match the array dimensions.";

@@ -11,6 +11,10 @@
 #include <ipprt/ipprt.h>
 #include <ipprt/ipprt_testing.h>
 
+#include "TestSupport.h"
+
+using namespace ndarray_test;
+
 namespace {
 
 // One runtime entry as the trace hook saw it.
@@ -27,16 +31,6 @@ std::ostream& operator<<(std::ostream& os, const Call& c) {
 std::vector<Call> g_calls;
 
 void Record(const char* entry, long long a, long long b) { g_calls.push_back({entry, a, b}); }
-
-std::string ThrownMessage(const std::function<void()>& call, int* code = nullptr) {
-  try {
-    call();
-  } catch (const Exception& e) {
-    if (code != nullptr) *code = e.GetErrCode();
-    return e.GetErrMessage();
-  }
-  return "nothing thrown";
-}
 
 std::string StatusMessage(IppStatus status) {
   return std::string("Error Message: ") + ippGetStatusString(status);
@@ -129,11 +123,12 @@ TEST_F(MemallocTrace, OneDimensionalAllocationRouting) {
     EXPECT_TRUE(Served().empty());
 
     const long long allocated = ipprtAllocatedBlocks();
-    EXPECT_EQ(ThrownMessage([&] { c.alloc(-1); }), "Error Message: Illegal input value");
+    EXPECT_EQ(BareThrownMessage([&] { c.alloc(-1); }), "Error Message: Illegal input value");
     EXPECT_TRUE(Served().empty());
     int code = -1;
     ipprtFailAllocations(1);
-    EXPECT_EQ(ThrownMessage([&] { c.alloc(5); }, &code), "Error Message: Memory allocation failed");
+    EXPECT_EQ(BareThrownMessage([&] { c.alloc(5); }, &code),
+              "Error Message: Memory allocation failed");
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ipprtAllocatedBlocks(), allocated);
   }
@@ -231,7 +226,7 @@ TEST_F(MemallocTrace, TwoDimensionalAllocationRouting) {
     const long long allocated = ipprtAllocatedBlocks();
     ipprtFailAllocations(1);
     int code = -1;
-    EXPECT_EQ(ThrownMessage([&] { c.alloc(width, height, step, c.layout); }, &code),
+    EXPECT_EQ(BareThrownMessage([&] { c.alloc(width, height, step, c.layout); }, &code),
               "Error Message: Memory allocation failed");
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ipprtAllocatedBlocks(), allocated);
@@ -260,7 +255,7 @@ TEST_F(MemallocTrace, TwoDimensionalAllocationRefusesUnservedLayouts) {
     g_calls.clear();
     int step = -1;
     int code = -1;
-    EXPECT_EQ(ThrownMessage([&] { c.alloc(3, 2, step, c.layout); }, &code),
+    EXPECT_EQ(BareThrownMessage([&] { c.alloc(3, 2, step, c.layout); }, &code),
               "Error Message: unsupported channels number");
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(Served().empty());
@@ -296,7 +291,7 @@ TEST_F(MemallocTrace, TwoDimensionalAllocationSizeChecks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int step = 0;
-    EXPECT_EQ(ThrownMessage([&] { c.alloc(c.width, c.height, step, c.layout); }),
+    EXPECT_EQ(BareThrownMessage([&] { c.alloc(c.width, c.height, step, c.layout); }),
               "Error Message: Illegal input value");
     EXPECT_TRUE(Served().empty());
   }
@@ -334,14 +329,14 @@ TEST_F(MemallocTrace, MemAllocTypeRouting) {
     EXPECT_TRUE(Served().empty());
 
     for (unsigned int huge : {static_cast<unsigned int>(INT_MAX) + 1u, UINT_MAX}) {
-      EXPECT_EQ(ThrownMessage([&] { MemAllocType(block, type, huge); }),
+      EXPECT_EQ(BareThrownMessage([&] { MemAllocType(block, type, huge); }),
                 "Error Message: Illegal input value");
     }
     EXPECT_TRUE(Served().empty());
 
     ipprtFailAllocations(1);
     block = &sentinel;
-    EXPECT_EQ(ThrownMessage([&] { MemAllocType(block, type, 8); }),
+    EXPECT_EQ(BareThrownMessage([&] { MemAllocType(block, type, 8); }),
               "Error Message: Memory allocation failed");
     EXPECT_EQ(block, &sentinel);
   }
@@ -351,7 +346,7 @@ TEST_F(MemallocTrace, MemAllocTypeRefusesUnservedCodesWithCapitalU) {
   for (int code : {0, 2, 4, 6, 10, 15, 16, 17, 18, 21, 31}) {
     SCOPED_TRACE(code);
     void* block = nullptr;
-    EXPECT_EQ(ThrownMessage([&] { MemAllocType(block, static_cast<IppDataType>(code), 8); }),
+    EXPECT_EQ(BareThrownMessage([&] { MemAllocType(block, static_cast<IppDataType>(code), 8); }),
               "Error Message: Unknown type");
     EXPECT_EQ(block, nullptr);
   }
@@ -433,11 +428,11 @@ TEST_F(MemallocTrace, CopyAndSetRouteByWidth) {
              [&] { c.copy(source.data(), destination.data(), -1); },
              [&] { c.set(destination.data(), value.data(), -1); }}) {
       int code = 0;
-      EXPECT_EQ(ThrownMessage(call, &code), StatusMessage(ippStsSizeErr));
+      EXPECT_EQ(BareThrownMessage(call, &code), StatusMessage(ippStsSizeErr));
       EXPECT_EQ(code, 100000 + ippStsSizeErr);
     }
     int code = 0;
-    EXPECT_EQ(ThrownMessage([&] { c.copy(nullptr, destination.data(), n); }, &code),
+    EXPECT_EQ(BareThrownMessage([&] { c.copy(nullptr, destination.data(), n); }, &code),
               StatusMessage(ippStsNullPtrErr));
     EXPECT_EQ(code, 100000 + ippStsNullPtrErr);
   }
@@ -541,12 +536,12 @@ TEST_F(MemallocTrace, TwoDimensionalCopyRouting) {
     // Runtime statuses come back as exceptions: a null source, and a negative width.
     unsigned char buffer[64] = {};
     int code = 0;
-    EXPECT_EQ(ThrownMessage([&] { c.copy(nullptr, 16, buffer, 16, IppiSize{1, 1}, c.layout); },
-                            &code),
+    EXPECT_EQ(BareThrownMessage([&] { c.copy(nullptr, 16, buffer, 16, IppiSize{1, 1}, c.layout); },
+                                &code),
               StatusMessage(ippStsNullPtrErr));
     EXPECT_EQ(code, 100000 + ippStsNullPtrErr);
-    EXPECT_EQ(ThrownMessage([&] { c.copy(buffer, 16, buffer + 32, 16, IppiSize{-1, 1}, c.layout); },
-                            &code),
+    EXPECT_EQ(BareThrownMessage(
+                  [&] { c.copy(buffer, 16, buffer + 32, 16, IppiSize{-1, 1}, c.layout); }, &code),
               StatusMessage(ippStsSizeErr));
     EXPECT_EQ(code, 100000 + ippStsSizeErr);
   }
@@ -583,15 +578,15 @@ TEST_F(MemallocTrace, TwoDimensionalCopyRefusals) {
     SCOPED_TRACE(std::string(c.type) + " layout " + std::to_string(c.layout));
     g_calls.clear();
     int code = -1;
-    EXPECT_EQ(ThrownMessage([&] { c.copy(source, 64, destination, 64, IppiSize{2, 2}, c.layout); },
-                            &code),
+    EXPECT_EQ(BareThrownMessage(
+                  [&] { c.copy(source, 64, destination, 64, IppiSize{2, 2}, c.layout); }, &code),
               c.message);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(Served().empty());
     EXPECT_EQ(destination[0], 0);
   }
   // The 16-byte signed complex copy fails whatever its arguments.
-  EXPECT_EQ(ThrownMessage([] { Copy2d<Ipp64sc>(nullptr, 0, nullptr, 0, IppiSize{0, 0}, C1); }),
+  EXPECT_EQ(BareThrownMessage([] { Copy2d<Ipp64sc>(nullptr, 0, nullptr, 0, IppiSize{0, 0}, C1); }),
             "Error Message: unsupported function");
 }
 
@@ -608,7 +603,7 @@ TEST_F(MemallocTrace, CopyTypeRefusesUnservedCodesWithLowerCaseU) {
   for (int code : {0, 2, 4, 6, 10, 15, 16, 17, 18, 21, 31}) {
     SCOPED_TRACE(code);
     int thrownCode = -1;
-    EXPECT_EQ(ThrownMessage(
+    EXPECT_EQ(BareThrownMessage(
                   [&] {
                     ippiCopyType(static_cast<IppDataType>(code), source, 16, destination, 16,
                                  IppiSize{1, 1}, C1);

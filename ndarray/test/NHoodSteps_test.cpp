@@ -1,37 +1,21 @@
 #include <ndarray/NHoodSteps.h>
 
-#include <initializer_list>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <ndarray/Exception.h>
 
+#include "TestSupport.h"
+
+using namespace ndarray_test;
+
 namespace {
 
 constexpr int W = 10;  // row step of the target image
 constexpr int H = 7;
 
-CVector2<int> Vec(const std::vector<int>& values) {
-  CVector2<int> v(static_cast<int>(values.size()));
-  for (size_t i = 0; i < values.size(); ++i) v[static_cast<int>(i)] = values[i];
-  return v;
-}
-
-std::vector<int> Values(const CVector2<int>& v) {
-  return std::vector<int>(v.GetData(), v.GetData() + v.GetSize());
-}
-
-// A mask of the extents whose elements, in memory order (dimension 0 fastest), are `values`.
-// Each row of the initialisers below is one row (fixed dimension 1) of a 2-D mask.
-ArrayNT<unsigned char> Mask(const std::vector<int>& extents, const std::vector<int>& values) {
-  ArrayNT<unsigned char> mask(Vec(extents));
-  unsigned char* data = mask.GetOriginPtr();
-  for (size_t i = 0; i < values.size(); ++i) data[i] = static_cast<unsigned char>(values[i]);
-  return mask;
-}
-
+// Masks below: each row of an initialiser is one row (fixed dimension 1) of a 2-D mask.
 const std::vector<int> kOnes = {1, 1, 1,
                                 1, 1, 1,
                                 1, 1, 1};
@@ -41,17 +25,6 @@ const std::vector<int> kCross = {0, 1, 0,
 const std::vector<int> kRing = {1, 1, 1,
                                 1, 0, 1,
                                 1, 1, 1};
-
-template <typename Call>
-void ExpectFailure(const std::string& text, Call call) {
-  try {
-    call();
-    ADD_FAILURE() << "no exception, expected " << text;
-  } catch (const Exception& e) {
-    EXPECT_EQ("Error Message: " + text, e.GetErrMessage());
-    EXPECT_EQ(0, e.GetErrCode());
-  }
-}
 
 }  // namespace
 

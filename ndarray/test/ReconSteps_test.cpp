@@ -1,32 +1,18 @@
 #include <ndarray/ReconSteps.h>
 
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <ndarray/Exception.h>
 
+#include "TestSupport.h"
+
+using namespace ndarray_test;
+
 namespace {
 
 constexpr int W = 12;
-
-CVector2<int> Vec(const std::vector<int>& values) {
-  CVector2<int> v(static_cast<int>(values.size()));
-  for (size_t i = 0; i < values.size(); ++i) v[static_cast<int>(i)] = values[i];
-  return v;
-}
-
-std::vector<int> Values(const CVector2<int>& v) {
-  return std::vector<int>(v.GetData(), v.GetData() + v.GetSize());
-}
-
-ArrayNT<unsigned char> Mask(const std::vector<int>& extents, const std::vector<int>& values) {
-  ArrayNT<unsigned char> mask(Vec(extents));
-  for (size_t i = 0; i < values.size(); ++i)
-    mask.GetOriginPtr()[i] = static_cast<unsigned char>(values[i]);
-  return mask;
-}
 
 }  // namespace
 

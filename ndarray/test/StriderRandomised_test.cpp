@@ -6,13 +6,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "TestSupport.h"
 
-CVector2<int> Vec(const std::vector<int>& values) {
-  CVector2<int> v(static_cast<int>(values.size()));
-  for (size_t i = 0; i < values.size(); ++i) v[static_cast<int>(i)] = values[i];
-  return v;
-}
+using namespace ndarray_test;
+
+namespace {
 
 struct Visit {
   int index;
@@ -39,12 +37,6 @@ std::vector<Visit> Enumerate(const std::vector<int>& starts, const std::vector<i
     }
     if (d == n) return out;
   }
-}
-
-std::vector<int> Subs(const Strider& s) {
-  std::vector<int> out;
-  for (int d = 0; d < s.GetDim(); ++d) out.push_back(s.GetIndex()[d]);
-  return out;
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include <ndarray/Strider.h>
 
-#include <initializer_list>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,20 +7,11 @@
 #include <ndarray/ArrayN.h>
 #include <ndarray/Exception.h>
 
+#include "TestSupport.h"
+
+using namespace ndarray_test;
+
 namespace {
-
-CVector2<int> Vec(std::initializer_list<int> values) {
-  CVector2<int> v(static_cast<int>(values.size()));
-  int i = 0;
-  for (int x : values) v[i++] = x;
-  return v;
-}
-
-std::vector<int> Subs(const Strider& s) {
-  std::vector<int> out;
-  for (int d = 0; d < s.GetIndex().GetSize(); ++d) out.push_back(s.GetIndex()[d]);
-  return out;
-}
 
 struct Position {
   int index;
@@ -45,16 +34,6 @@ void ExpectSame(const std::vector<Position>& expected, const std::vector<Positio
 
 // The ROI (starts (1, 0), sizes (2, 2)) of a 4 x 3 array with steps (1, 4).
 Strider RoiOf4x3() { return Strider(Vec({1, 0}), Vec({3, 2}), Vec({4, 3}), Vec({1, 4})); }
-
-void ExpectFailure(const std::string& text, void (*call)()) {
-  try {
-    call();
-    ADD_FAILURE() << "no exception, expected " << text;
-  } catch (const Exception& e) {
-    EXPECT_EQ("Error Message: " + text, e.GetErrMessage());
-    EXPECT_EQ(0, e.GetErrCode());
-  }
-}
 
 }  // namespace
 
@@ -176,12 +155,7 @@ TEST(Strider, ZeroExtentInAnyDimensionIsEmptyWalk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto toVec = [](const std::vector<int>& v) {
-      CVector2<int> out(static_cast<int>(v.size()));
-      for (size_t i = 0; i < v.size(); ++i) out[static_cast<int>(i)] = v[i];
-      return out;
-    };
-    Strider s(toVec(c.start), toVec(c.end), Vec({4, 3, 2}), toVec(c.steps));
+    Strider s(Vec(c.start), Vec(c.end), Vec({4, 3, 2}), Vec(c.steps));
     EXPECT_LT(s.GetEndIndex(), s.GetStartIndex());
     EXPECT_TRUE(s.isEnd());
     EXPECT_TRUE(WalkForward(s).empty());

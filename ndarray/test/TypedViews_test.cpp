@@ -3,9 +3,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "ArrayNTestSupport.h"
+#include "TestSupport.h"
 
-using namespace arrayn_test;
+using namespace ndarray_test;
 
 static_assert(IppDataTypeOf<unsigned char>::value == ipp8u, "");
 static_assert(IppDataTypeOf<signed char>::value == ipp8s, "");

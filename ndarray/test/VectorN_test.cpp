@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "ArrayNTestSupport.h"
+#include "TestSupport.h"
 
-using namespace arrayn_test;
+using namespace ndarray_test;
 
 namespace {
 // A concrete buffer with the protected operations opened for the tests.
