@@ -1,6 +1,7 @@
 #include <ndarray/ArrayN.h>
 
 #include <ndarray/Exception.h>
+#include <ndarray/Memalloc.h>
 
 #include "ArrayNDetail.h"
 
