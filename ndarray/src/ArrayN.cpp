@@ -67,18 +67,10 @@ void ArrayN::Init(IppDataType type, const CVector2<int>& extents, eChannelsType 
   const arrayn_detail::ExtentProducts p = MultiplyExtents(extents, c);
   VerifyCount(p.bound, type);
 
-  const int n = extents.GetSize();
-  dimsNum = n;
+  dimsNum = extents.GetSize();
   channelType = layout;
   VectorN::Init(static_cast<int>(p.elements), type);
-  // Copies first: the extents may be one of this array's own vectors.
-  dims.CopyFrom(extents);
-  roiSizes.CopyFrom(extents);
-  steps.Resize(n);
-  roiStarts.Resize(n);
-  for (int k = 0; k < n; ++k) roiStarts[k] = 0;
-  ComputeFullSteps();
-  NDim2d();
+  SetFullExtents(extents);
 }
 
 void ArrayN::InitData(const void* data, const Size2d<int>& size, IppDataType type,
@@ -105,14 +97,19 @@ void ArrayN::InitData(const void* data, const CVector2<int>& extents, IppDataTyp
   const arrayn_detail::ExtentProducts p = MultiplyExtents(extents, LayoutCounts{1, 1});
   VerifyCount(p.bound, type);
 
-  const int n = extents.GetSize();
   VectorN::InitData(data, static_cast<int>(p.elements), type);
+  SetFullExtents(extents);
+}
+
+void ArrayN::SetFullExtents(const CVector2<int>& extents) {
+  const int n = extents.GetSize();
   dimsNum = n;
+  // Copies first: the extents may be one of this array's own vectors.
   dims.CopyFrom(extents);
   roiSizes.CopyFrom(extents);
-  steps.Resize(n);
   roiStarts.Resize(n);
   for (int k = 0; k < n; ++k) roiStarts[k] = 0;
+  steps.Resize(n);
   ComputeFullSteps();
   NDim2d();
 }

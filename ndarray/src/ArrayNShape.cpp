@@ -75,17 +75,8 @@ void ArrayN::Reshape(const CVector2<int>& extents, eChannelsType layout) {
   // Zero extents beside huge ones still must not overflow the steps derived from them.
   VerifyCount(p.bound, dataType);
 
-  const int n = extents.GetSize();
-  dimsNum = n;
   channelType = layout;
-  // Copies first: the extents may be one of this array's own vectors.
-  dims.CopyFrom(extents);
-  roiSizes.CopyFrom(extents);
-  roiStarts.Resize(n);
-  for (int k = 0; k < n; ++k) roiStarts[k] = 0;
-  steps.Resize(n);
-  ComputeFullSteps();
-  NDim2d();
+  SetFullExtents(extents);
   // The ROI is now the whole array; its first element is the origin.
   dataPtr = originPtr;
 }

@@ -145,6 +145,8 @@ private:
   void CopyGeometry(const ArrayN& other);
   // Moves dataPtr to the first element of the N-dimensional ROI.
   void PlaceDataPtr();
+  // Gives the array the extents, a ROI over all of them, full steps and the 2-D view of that.
+  void SetFullExtents(const CVector2<int>& extents);
 
 protected:
   // The state every constructor starts from, before its Init or copy.
