@@ -75,6 +75,15 @@ void BM_StriderRuns(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * a.GetNumRoiEl());
 }
 
+// The ROI of a 2-D or 3-D array as a hand-written loop sees it.
+struct RoiBox {
+  explicit RoiBox(const ArrayN& a)
+      : s1(a.GetStep(1)), s2(a.GetStep(2)), x0(a.GetStartingPoint(0)), y0(a.GetStartingPoint(1)),
+        z0(a.GetStartingPoint(2)), w(a.GetRoiSize(0)), h(a.GetRoiSize(1)),
+        depth(a.GetDimsNum() > 2 ? a.GetRoiSize(2) : 1) {}
+  int s1, s2, x0, y0, z0, w, h, depth;
+};
+
 // The compiler vectorises the 8-bit hand loop; the scalar variant shows the loop the Strider
 // walk compares with element for element.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -86,17 +95,14 @@ void BM_StriderRuns(benchmark::State& state) {
 template <typename T>
 void BM_HandLoop(benchmark::State& state) {
   const ArrayNT<T> a = MakeArray<T>(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const RoiBox box(a);
   const T* origin = a.GetOriginPtr();
-  const int n = a.GetDimsNum();
-  const int s1 = a.GetStep(1), s2 = a.GetStep(2);
-  const int x0 = a.GetStartingPoint(0), y0 = a.GetStartingPoint(1), z0 = a.GetStartingPoint(2);
-  const int w = a.GetRoiSize(0), h = a.GetRoiSize(1), depth = n > 2 ? a.GetRoiSize(2) : 1;
   for (auto _ : state) {
     typename Sum<T>::type sum = 0;
-    for (int z = z0; z < z0 + depth; ++z)
-      for (int y = y0; y < y0 + h; ++y) {
-        const T* row = origin + z * s2 + y * s1;
-        for (int x = x0; x < x0 + w; ++x) sum += row[x];
+    for (int z = box.z0; z < box.z0 + box.depth; ++z)
+      for (int y = box.y0; y < box.y0 + box.h; ++y) {
+        const T* row = origin + z * box.s2 + y * box.s1;
+        for (int x = box.x0; x < box.x0 + box.w; ++x) sum += row[x];
       }
     benchmark::DoNotOptimize(sum);
   }
@@ -106,17 +112,14 @@ void BM_HandLoop(benchmark::State& state) {
 template <typename T>
 NDARRAY_BENCH_SCALAR void BM_HandLoopScalar(benchmark::State& state) {
   const ArrayNT<T> a = MakeArray<T>(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const RoiBox box(a);
   const T* origin = a.GetOriginPtr();
-  const int n = a.GetDimsNum();
-  const int s1 = a.GetStep(1), s2 = a.GetStep(2);
-  const int x0 = a.GetStartingPoint(0), y0 = a.GetStartingPoint(1), z0 = a.GetStartingPoint(2);
-  const int w = a.GetRoiSize(0), h = a.GetRoiSize(1), depth = n > 2 ? a.GetRoiSize(2) : 1;
   for (auto _ : state) {
     typename Sum<T>::type sum = 0;
-    for (int z = z0; z < z0 + depth; ++z)
-      for (int y = y0; y < y0 + h; ++y) {
-        const T* row = origin + z * s2 + y * s1;
-        for (int x = x0; x < x0 + w; ++x) sum += row[x];
+    for (int z = box.z0; z < box.z0 + box.depth; ++z)
+      for (int y = box.y0; y < box.y0 + box.h; ++y) {
+        const T* row = origin + z * box.s2 + y * box.s1;
+        for (int x = box.x0; x < box.x0 + box.w; ++x) sum += row[x];
       }
     benchmark::DoNotOptimize(sum);
   }
