@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: a release build, and a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer (any report fails the run). The thread-safety tests also run under
-# ThreadSanitizer.
+# Runs every test, stage by stage:
+#   - a release build and a build with AddressSanitizer and UndefinedBehaviorSanitizer (any report
+#     fails the run);
+#   - the thread-safety tests under ThreadSanitizer.
+# Missing packages are installed with apt-get (scripts/deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
