@@ -215,6 +215,34 @@ ArrayNT<unsigned char> LineKernel(int dims, int d, int length) {
   return line;
 }
 
+// A line of a box along dimension d >= 1, in place: every element becomes the Op of the elements
+// back .. ahead positions away along d (clipped to the array; the element itself always counts,
+// so no padding is needed). A slice is the contiguous block of the dimensions below d at one
+// subscript of d; the old values of the last `back` slices wait in a ring, so no temporary of the
+// array's size is needed.
+template <typename T, typename Op>
+void LineInPlace(ArrayNT<T>& data, int d, int back, int ahead) {
+  const int nd = data.GetDimsNum();
+  const int slice = data.GetSteps()[d];
+  const int n = data.GetDim(d);
+  int blocks = 1;
+  for (int k = d + 1; k < nd; ++k) blocks *= data.GetDim(k);
+  VectorNT<T> ring(slice * (back + 1));
+  T* base = data.GetOriginPtr();
+  for (int blk = 0; blk < blocks; ++blk) {
+    T* block = base + static_cast<std::ptrdiff_t>(blk) * slice * n;
+    for (int j = 0; j < n; ++j) {
+      T* cur = block + static_cast<std::ptrdiff_t>(j) * slice;
+      T* saved = &ring[(j % (back + 1)) * slice];
+      std::copy(cur, cur + slice, saved);
+      for (int o = 1; o <= back && j - o >= 0; ++o)
+        Fold<T, Op>(cur, &ring[((j - o) % (back + 1)) * slice], slice);
+      for (int o = 1; o <= ahead && j + o < n; ++o)
+        Fold<T, Op>(cur, cur + static_cast<std::ptrdiff_t>(o) * slice, slice);
+    }
+  }
+}
+
 template <typename T, typename Op>
 void Apply(MorphOp op, const ArrayNT<T>& in, ArrayNT<T>& out,
            const ArrayNT<unsigned char>& kernel, const CVector2<int>& centre, T pad) {
@@ -233,18 +261,25 @@ void Apply(MorphOp op, const ArrayNT<T>& in, ArrayNT<T>& out,
     return;
   }
 
-  // A box: one line per dimension of extent > 1, through a temporary, the last pass into `out`.
-  ArrayNT<T> tmp(in.GetDims());
-  const ArrayNT<T>* src = &in;
-  ArrayNT<T>* dst = lines % 2 == 1 ? &out : &tmp;
+  // A box: the line of the first dimension of extent > 1 from `in` to `out`, then each further
+  // line in place in `out`. Dilation reads at -offset, so its reach back and ahead swap.
+  bool first = true;
   CVector2<int> lineCentre(nd);
   for (int d = 0; d < nd; ++d) {
-    if (kernel.GetDim(d) < 2) continue;
-    for (int k = 0; k < nd; ++k) lineCentre[k] = k == d ? centre[d] : 0;
-    Members m = LayOut(op, in, LineKernel(nd, d, kernel.GetDim(d)), lineCentre);
-    RunPass<T, Op>(*src, *dst, m, pad);
-    src = dst;
-    dst = dst == &out ? &tmp : &out;
+    const int length = kernel.GetDim(d);
+    if (length < 2) continue;
+    if (first) {
+      for (int q = 0; q < nd; ++q) lineCentre[q] = q == d ? centre[d] : 0;
+      Members m = LayOut(op, in, LineKernel(nd, d, length), lineCentre);
+      RunPass<T, Op>(in, out, m, pad);
+      first = false;
+      continue;
+    }
+    const int before = centre[d], after = length - 1 - centre[d];
+    if (op == MorphOp::Dilate)
+      LineInPlace<T, Op>(out, d, after, before);
+    else
+      LineInPlace<T, Op>(out, d, before, after);
   }
 }
 
