@@ -26,6 +26,7 @@
 #include <new>
 #include <string>
 
+#include <blockpar/blockpar.h>
 #include <mxbridge/mxbridge.h>
 #include <ndarray/ndarray.h>
 
@@ -219,9 +220,8 @@ inline CVector2<int> Extents(const mxArray* array, const char* name) {
   return extents;
 }
 
-/// True when the two arrays have the same dimensions (trailing ones ignored) and class.
-inline bool SameSizeAndClass(const mxArray* a, const mxArray* b) {
-  if (_mx2nd_GetClassID(a) != _mx2nd_GetClassID(b)) return false;
+/// True when the two arrays have the same dimensions (trailing ones ignored).
+inline bool SameSize(const mxArray* a, const mxArray* b) {
   const std::size_t na = _mx2nd_GetNumberOfDimensions(a);
   const std::size_t nb = _mx2nd_GetNumberOfDimensions(b);
   const mwSize* da = _mx2nd_GetDimensions(a);
@@ -233,6 +233,11 @@ inline bool SameSizeAndClass(const mxArray* a, const mxArray* b) {
     if (ea != eb) return false;
   }
   return true;
+}
+
+/// True when the two arrays have the same dimensions and class.
+inline bool SameSizeAndClass(const mxArray* a, const mxArray* b) {
+  return _mx2nd_GetClassID(a) == _mx2nd_GetClassID(b) && SameSize(a, b);
 }
 
 /// A real numeric array of the class and extents, its elements zero; the host's array.
