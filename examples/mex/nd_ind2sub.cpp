@@ -98,8 +98,9 @@ void Ind2SubModule(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs) {
   if (total == 0) ndmex::Fail("index out of range: DIMS hold no elements");
 
   // Geometry only: the shape's sizes are read, never its one element.
-  int element = 0;
-  ArrayNT<int> shape(CVector2<int>(0));
+  // One-byte elements, so that the byte size of the largest shapes fits the arrays' int too.
+  unsigned char element = 0;
+  ArrayNT<unsigned char> shape(CVector2<int>(0));
   shape.Wrap(&element, ndmex::ShapeExtents(dims));
 
   CTOp status;

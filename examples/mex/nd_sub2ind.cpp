@@ -110,8 +110,9 @@ void Sub2IndModule(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs) {
   }
 
   // Geometry only: the shape's steps and sizes are read, never its one element.
-  int element = 0;
-  ArrayNT<int> shape(CVector2<int>(0));
+  // One-byte elements, so that the byte size of the largest shapes fits the arrays' int too.
+  unsigned char element = 0;
+  ArrayNT<unsigned char> shape(CVector2<int>(0));
   shape.Wrap(&element, ndmex::ShapeExtents(dims));
 
   double* out = ndmex::Data<double>(plhs[0]);
