@@ -10,7 +10,8 @@
 # so it is exported while everything else of the module stays hidden). For GNU Octave the module
 # is <name>.mex, linked with mkoctfile's module link flags; its host functions stay undefined and
 # are bound by the Octave process that loads it. Installed into NDARRAY_MEX_INSTALL_DIR
-# (<libdir>/ndarray/mex), it finds our libraries two folders up ($ORIGIN/../..).
+# (<libdir>/ndarray/mex) of the SDK's prefix, it finds our libraries two folders up
+# ($ORIGIN/../..), so the prefix can move; installed anywhere else, in the SDK's library folder.
 
 if(NOT DEFINED NDARRAY_MEX_INSTALL_DIR)
   include(GNUInstallDirs)
@@ -61,6 +62,8 @@ function(ndarray_add_mex name)
     target_link_libraries(${name} PRIVATE ndarray::mxoctave)
     _ndarray_octave_link_flags(flags)
     target_link_options(${name} PRIVATE ${flags})
-    set_target_properties(${name} PROPERTIES SUFFIX ".mex" INSTALL_RPATH "$ORIGIN/../..")
+    # The installed package lives in <libdir>/cmake/ndarray.
+    get_filename_component(libdir "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../.." ABSOLUTE)
+    set_target_properties(${name} PROPERTIES SUFFIX ".mex" INSTALL_RPATH "$ORIGIN/../..;${libdir}")
   endif()
 endfunction()
