@@ -34,7 +34,11 @@ public:
       status_.SetErrorCode(1);
       return;
     }
-    ArrayNT<int> points(Size2d<int>{shape_.GetDimsNum(), count_});
+    // Rows packed one after another (an allocated 2-D array would pad each short row to 64 bytes).
+    const int width = shape_.GetDimsNum();
+    std::vector<int> buffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(count_));
+    ArrayNT<int> points(CVector2<int>(0));
+    points.Wrap(buffer.data(), Size2d<int>{width, count_});
     Ind2Sub(shape_, list, points);
     const int* rows = points.GetDataPtr();
     const int stride = points.GetRowStep() / static_cast<int>(sizeof(int));

@@ -28,7 +28,10 @@ public:
   void RunBlock(int) override {
     if (status_.GetErrorCode() != 0) return;
     const int width = shape_.GetDimsNum();
-    ArrayNT<int> points(Size2d<int>{width, count_});
+    // Rows packed one after another (an allocated 2-D array would pad each 12-byte row to 64).
+    std::vector<int> buffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(count_));
+    ArrayNT<int> points(CVector2<int>(0));
+    points.Wrap(buffer.data(), Size2d<int>{width, count_});
     int* rows = points.GetDataPtr();
     const int stride = points.GetRowStep() / static_cast<int>(sizeof(int));
     const int nsubs = static_cast<int>(dims_.size());
