@@ -142,7 +142,6 @@ for b = 1:rows(bad)
     end
   end
 end
-[~, ~] = deal(1, 2);
 if (! isequal(nd_imdilate(uint8([1 5 2]), true(1, 3)), uint8([5 5 5])))
   error('the host stopped working after the errors');
 end
