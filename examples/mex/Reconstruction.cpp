@@ -83,44 +83,71 @@ void MaxOfRows(T* __restrict w, const T* __restrict row, const std::vector<int>&
   for (int step : steps) MaxInto(w, row + step, n);
 }
 
+// The largest element of a row (a NaN never counts).
+template <typename T>
+T RowMax(const T* __restrict row, int n, T low) {
+  T hi = low;
+  for (int i = 0; i < n; ++i) hi = row[i] > hi ? row[i] : hi;
+  return hi;
+}
+
 // The raster step of one row: each element takes the maximum of its finished neighbours and its
 // left neighbour (just computed; the margin for the first element), then the minimum with the
-// mask. Without neighbours along dimension 0 the elements of a row are independent.
+// mask. Without neighbours along dimension 0 the elements of a row are independent. Returns the
+// row's new maximum.
 template <typename T>
-void ForwardRow(T* __restrict j, const T* __restrict m, const T* __restrict w, int n, bool inRow) {
+T ForwardRow(T* __restrict j, const T* __restrict m, const T* __restrict w, int n, bool inRow,
+             T low) {
   if (!inRow) {
     for (int i = 0; i < n; ++i) j[i] = m[i] < w[i] ? m[i] : w[i];
-    return;
+    return RowMax(j, n, low);
   }
-  T prev = j[-1];
+  T prev = j[-1], hi = low;
   for (int i = 0; i < n; ++i) {
     T v = w[i] > prev ? w[i] : prev;
     v = m[i] < v ? m[i] : v;
     j[i] = v;
     prev = v;
+    hi = v > hi ? v : hi;
   }
+  return hi;
 }
 
 // The anti-raster step of one row, from its last element to its first.
 template <typename T>
-void BackwardRow(T* __restrict j, const T* __restrict m, const T* __restrict w, int n, bool inRow) {
+T BackwardRow(T* __restrict j, const T* __restrict m, const T* __restrict w, int n, bool inRow,
+              T low) {
   if (!inRow) {
     for (int i = 0; i < n; ++i) j[i] = m[i] < w[i] ? m[i] : w[i];
-    return;
+    return RowMax(j, n, low);
   }
-  T next = j[n];
+  T next = j[n], hi = low;
   for (int i = n - 1; i >= 0; --i) {
     T v = w[i] > next ? w[i] : next;
     v = m[i] < v ? m[i] : v;
     j[i] = v;
     next = v;
+    hi = v > hi ? v : hi;
   }
+  return hi;
+}
+
+// The rows (in units of the row step) that the steps other than the in-row ones reach.
+std::vector<int> RowOffsets(const std::vector<int>& steps, int rowStep) {
+  std::vector<int> rows;
+  const int half = rowStep / 2;
+  for (int f : steps) {
+    const int q = f >= 0 ? (f + half) / rowStep : -((half - f) / rowStep);
+    if (std::find(rows.begin(), rows.end(), q) == rows.end()) rows.push_back(q);
+  }
+  return rows;
 }
 
 // flag[i] = whether element i of the row can still raise a neighbour ahead of it: one whose value
 // is below both its own and its mask.
+// Returns whether any flag is set.
 template <typename T>
-void MarkRaisers(unsigned char* __restrict flag, const T* __restrict j, const T* __restrict m,
+bool MarkRaisers(unsigned char* __restrict flag, const T* __restrict j, const T* __restrict m,
                  const CVector2<int>& leading, int n) {
   std::fill(flag, flag + n, static_cast<unsigned char>(0));
   for (int k = 0; k < leading.GetSize(); ++k) {
@@ -130,22 +157,136 @@ void MarkRaisers(unsigned char* __restrict flag, const T* __restrict j, const T*
     const T* __restrict mq = m + step;
     for (int i = 0; i < n; ++i) flag[i] |= (jq[i] < j[i]) & (jq[i] < mq[i]);
   }
+  unsigned char any = 0;
+  for (int i = 0; i < n; ++i) any |= flag[i];
+  return any != 0;
 }
 
-// The propagation: every queued element raises its neighbours as far as their mask allows, and
-// each raised neighbour is queued in turn.
+// The neighbour steps for the propagation, by row: a neighbour of element p is p + row + o with o
+// in {-1, 0, 1} along dimension 0; `along[o + 1]` tells which o occur for that row. The steps
+// within the element's own row (row 0) are `left` (-1) and `right` (+1); `other` lists the rest.
+struct RowGroup {
+  int row;
+  bool along[3];
+};
+
+struct Neighbours {
+  std::vector<int> other;
+  std::vector<RowGroup> rows;
+  bool left = false;
+  bool right = false;
+};
+
+bool SameAlong(const RowGroup& x, const RowGroup& y) {
+  return x.along[0] == y.along[0] && x.along[1] == y.along[1] && x.along[2] == y.along[2];
+}
+
+Neighbours Group(const CVector2<int>& steps, int rowStep) {
+  Neighbours nb;
+  for (int k = 0; k < steps.GetSize(); ++k) {
+    const int f = steps[k];
+    if (f == 0) continue;
+    // f = row + o with |o| <= 1 < rowStep / 2: row is f rounded to a multiple of the row step.
+    const int half = rowStep / 2;
+    const int q = f >= 0 ? (f + half) / rowStep : -((half - f) / rowStep);
+    const int row = q * rowStep, o = f - row;
+    if (row == 0) {
+      (o < 0 ? nb.left : nb.right) = true;
+      continue;
+    }
+    nb.other.push_back(f);
+    auto g = std::find_if(nb.rows.begin(), nb.rows.end(), [&](const RowGroup& r) { return r.row == row; });
+    if (g == nb.rows.end()) {
+      nb.rows.push_back(RowGroup{row, {false, false, false}});
+      g = nb.rows.end() - 1;
+    }
+    g->along[o + 1] = true;
+  }
+  std::stable_sort(nb.rows.begin(), nb.rows.end(), [](const RowGroup& x, const RowGroup& y) {
+    return x.along[0] * 4 + x.along[1] * 2 + x.along[2] < y.along[0] * 4 + y.along[1] * 2 + y.along[2];
+  });
+  return nb;
+}
+
+// Whether any element of a row is below both its mask and what reaches it: the common answer is
+// no, found without a branch per element.
 template <typename T>
-void Propagate(T* __restrict j, const T* __restrict m, const int* __restrict steps, int count,
-               IndexQueue& queue) {
+bool CanRaise(const T* __restrict j, const T* __restrict m, const T* __restrict reach, int n) {
+  unsigned char any = 0;
+  for (int i = 0; i < n; ++i) {
+    const T raised = m[i] < reach[i] ? m[i] : reach[i];
+    any |= j[i] < raised;
+  }
+  return any != 0;
+}
+
+// The propagation: each queued element p first raises its own row, to the right and to the left,
+// as far as the mask lets it (a run a .. b, p inside); then every element of the rows next to the
+// run that a run element can raise is raised and queued. A lone element checks its neighbour steps
+// one by one instead. `spread` holds n + 4 elements.
+template <typename T>
+void Propagate(T* __restrict j, const T* __restrict m, const Neighbours& nb, T* __restrict spread,
+               T low, IndexQueue& queue) {
+  const int* other = nb.other.data();
+  const int count = static_cast<int>(nb.other.size());
   while (!queue.isEmpty()) {
     const int p = queue.Pop();
     const T v = j[p];
-    for (int k = 0; k < count; ++k) {
-      const int q = p + steps[k];
-      const T jq = j[q];
-      if (jq < v && m[q] != jq) {
-        j[q] = m[q] < v ? m[q] : v;
-        queue.Push(q);
+    int a = p, b = p;
+    if (nb.right) {
+      T cur = v;
+      for (int q = p + 1;; ++q) {
+        const T raised = m[q] < cur ? m[q] : cur;
+        if (!(j[q] < raised)) break;
+        j[q] = cur = raised;
+        b = q;
+      }
+    }
+    if (nb.left) {
+      T cur = v;
+      for (int q = p - 1;; --q) {
+        const T raised = m[q] < cur ? m[q] : cur;
+        if (!(j[q] < raised)) break;
+        j[q] = cur = raised;
+        a = q;
+      }
+    }
+
+    if (a == b) {
+      for (int k = 0; k < count; ++k) {
+        const int q = p + other[k];
+        const T raised = m[q] < v ? m[q] : v;
+        if (j[q] < raised) {
+          j[q] = raised;
+          queue.Push(q);
+        }
+      }
+      continue;
+    }
+
+    // spread[i - (a - 1)]: the largest element of the row reaching position i of a neighbouring
+    // row through the group's o, for i in a - 1 .. b + 1 (the row's margins read as the lowest
+    // value). Groups with the same o follow each other and share it.
+    const int first = a - 1, len = b - a + 3;
+    const RowGroup* last = nullptr;
+    for (const RowGroup& g : nb.rows) {
+      if (last == nullptr || !SameAlong(*last, g)) {
+        const T* row = j + first;
+        for (int i = 0; i < len; ++i) spread[i] = low;
+        if (g.along[0]) MaxInto(spread, row + 1, len);
+        if (g.along[1]) MaxInto(spread, row, len);
+        if (g.along[2]) MaxInto(spread, row - 1, len);
+        last = &g;
+      }
+      T* __restrict jr = j + g.row + first;
+      const T* __restrict mr = m + g.row + first;
+      if (!CanRaise(jr, mr, spread, len)) continue;
+      for (int i = 0; i < len; ++i) {
+        const T raised = mr[i] < spread[i] ? mr[i] : spread[i];
+        if (jr[i] < raised) {
+          jr[i] = raised;
+          queue.Push(g.row + first + i);
+        }
       }
     }
   }
@@ -184,7 +325,10 @@ void Reconstruct(const ArrayNT<T>& marker, const ArrayNT<T>& mask,
   Strider rows(J.GetRoiStarts(), rowEnd, J.GetDims(), J.GetSteps());
 
   // Copy the marker, clipped to the mask, and the mask in (the host arrays hold the rows one
-  // after another).
+  // after another), and note the largest value of every row of both; a row is numbered by its
+  // first element's index divided by the row step, margin rows included (their maximum is low).
+  const int rowStep = nd > 1 ? J.GetSteps()[1] : total;
+  std::vector<T> jmax(total / rowStep + 1, low), mmax(total / rowStep + 1, low);
   const T* src = marker.GetDataPtr();
   const T* lim = mask.GetDataPtr();
   for (; !rows.isEnd(); ++rows, src += n, lim += n) {
@@ -194,14 +338,27 @@ void Reconstruct(const ArrayNT<T>& marker, const ArrayNT<T>& mask,
       mr[i] = lim[i];
       jr[i] = src[i] < lim[i] ? src[i] : lim[i];
     }
+    jmax[rows.GetCurrentIndex() / rowStep] = RowMax(jr, n, low);
+    mmax[rows.GetCurrentIndex() / rowStep] = RowMax(mr, n, low);
   }
 
   const ReconSteps nhood(nd, J.GetSteps(), connectivity);
   const StepSplit trailing = Split(nhood.TrailingSteps);
   const StepSplit leading = Split(nhood.LeadingSteps);
-  std::vector<int> full;
-  for (int k = 0; k < nhood.FullSteps.GetSize(); ++k)
-    if (nhood.FullSteps[k] != 0) full.push_back(nhood.FullSteps[k]);
+  const std::vector<int> trailingRows = RowOffsets(trailing.other, rowStep);
+  const std::vector<int> leadingRows = RowOffsets(leading.other, rowStep);
+  const Neighbours full = Group(nhood.FullSteps, rowStep);
+
+  // A pass leaves a row alone when nothing can change in it: its mask is all at the lowest value
+  // (so is the row), or the row and every row its steps read from are all at the lowest value.
+  // Then it cannot raise anything either.
+  auto still = [&](int row, const std::vector<int>& reads) {
+    if (!(mmax[row] > low)) return true;
+    if (jmax[row] > low) return false;
+    for (int dr : reads)
+      if (jmax[row + dr] > low) return false;
+    return true;
+  };
 
   std::vector<T> w(n);
   std::vector<unsigned char> flag(n);
@@ -209,22 +366,25 @@ void Reconstruct(const ArrayNT<T>& marker, const ArrayNT<T>& mask,
   // Raster pass.
   for (rows.GotoStart(); !rows.isEnd(); ++rows) {
     const int r = rows.GetCurrentIndex();
+    if (still(r / rowStep, trailingRows)) continue;
     MaxOfRows(w.data(), j + r, trailing.other, n);
-    ForwardRow(j + r, m + r, w.data(), n, trailing.inRow);
+    jmax[r / rowStep] = ForwardRow(j + r, m + r, w.data(), n, trailing.inRow, low);
   }
 
   // Anti-raster pass; queue each element that can still raise a neighbour ahead of it.
   IndexQueue queue(total / 64);
   for (rows.GotoEnd(); !rows.isStart(); --rows) {
     const int r = rows.GetCurrentIndex();
+    if (still(r / rowStep, leadingRows)) continue;
     MaxOfRows(w.data(), j + r, leading.other, n);
-    BackwardRow(j + r, m + r, w.data(), n, leading.inRow);
-    MarkRaisers(flag.data(), j + r, m + r, nhood.LeadingSteps, n);
+    jmax[r / rowStep] = BackwardRow(j + r, m + r, w.data(), n, leading.inRow, low);
+    if (!MarkRaisers(flag.data(), j + r, m + r, nhood.LeadingSteps, n)) continue;
     for (int i = n - 1; i >= 0; --i)
       if (flag[i]) queue.Push(r + i);
   }
 
-  Propagate(j, m, full.data(), static_cast<int>(full.size()), queue);
+  std::vector<T> spread(n + 4);
+  Propagate(j, m, full, spread.data(), low, queue);
 
   T* dst = result.GetDataPtr();
   for (rows.GotoStart(); !rows.isEnd(); ++rows, dst += n)
