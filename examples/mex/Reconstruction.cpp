@@ -314,8 +314,6 @@ void Reconstruct(const ArrayNT<T>& marker, const ArrayNT<T>& mask,
   T* j = J.GetOriginPtr();
   T* m = I.GetOriginPtr();
   const T low = Lowest<T>();
-  std::fill(j, j + total, low);
-  std::fill(m, m + total, low);
 
   // The rows of the image inside the working arrays: a Strider over their first elements (extent
   // 1 in dimension 0), walked forwards by the raster pass and backwards by the anti-raster pass.
@@ -329,17 +327,38 @@ void Reconstruct(const ArrayNT<T>& marker, const ArrayNT<T>& mask,
   // first element's index divided by the row step, margin rows included (their maximum is low).
   const int rowStep = nd > 1 ? J.GetSteps()[1] : total;
   std::vector<T> jmax(total / rowStep + 1, low), mmax(total / rowStep + 1, low);
+  // Every padded row is visited once, in memory order: a row of the image gets its two margin
+  // elements (when dimension 0 has a margin) around its copied elements, a margin row is filled.
+  const int lead0 = J.GetRoiStarts()[0], padded0 = J.GetDim(0);
+  CVector2<int> padStart(nd), padEnd(nd);
+  for (int d = 0; d < nd; ++d) {
+    padStart[d] = d == 0 ? lead0 : 0;
+    padEnd[d] = d == 0 ? lead0 + 1 : J.GetDim(d);
+  }
   const T* src = marker.GetDataPtr();
   const T* lim = mask.GetDataPtr();
-  for (; !rows.isEnd(); ++rows, src += n, lim += n) {
-    T* jr = j + rows.GetCurrentIndex();
-    T* mr = m + rows.GetCurrentIndex();
+  for (Strider all(padStart, padEnd, J.GetDims(), J.GetSteps()); !all.isEnd(); ++all) {
+    T* jr = j + all.GetCurrentIndex() - lead0;
+    T* mr = m + all.GetCurrentIndex() - lead0;
+    if (!J.isInRoi(all.GetIndex())) {
+      std::fill(jr, jr + padded0, low);
+      std::fill(mr, mr + padded0, low);
+      continue;
+    }
+    std::fill(jr, jr + lead0, low);
+    std::fill(mr, mr + lead0, low);
+    jr += lead0;
+    mr += lead0;
     for (int i = 0; i < n; ++i) {
       mr[i] = lim[i];
       jr[i] = src[i] < lim[i] ? src[i] : lim[i];
     }
-    jmax[rows.GetCurrentIndex() / rowStep] = RowMax(jr, n, low);
-    mmax[rows.GetCurrentIndex() / rowStep] = RowMax(mr, n, low);
+    std::fill(jr + n, jr + padded0 - lead0, low);
+    std::fill(mr + n, mr + padded0 - lead0, low);
+    jmax[all.GetCurrentIndex() / rowStep] = RowMax(jr, n, low);
+    mmax[all.GetCurrentIndex() / rowStep] = RowMax(mr, n, low);
+    src += n;
+    lim += n;
   }
 
   const ReconSteps nhood(nd, J.GetSteps(), connectivity);
