@@ -191,11 +191,11 @@ void RunPass(const ArrayNT<T>& in, ArrayNT<T>& out, const Members& members, T pa
   CTOp status;
   CTOperation operation;
   const int nd = in.GetDimsNum();
-  const int slabs_of = nd > 1 ? in.GetDim(nd - 1) : 1;
-  const int slabs = std::min(slabs_of, 8);
+  const int extent = nd > 1 ? in.GetDim(nd - 1) : 1;
+  const int slabs = std::min(extent, 8);
   for (int s = 0; s < slabs; ++s) {
-    const int first = static_cast<int>(static_cast<long long>(slabs_of) * s / slabs);
-    const int last = static_cast<int>(static_cast<long long>(slabs_of) * (s + 1) / slabs);
+    const int first = static_cast<int>(static_cast<long long>(extent) * s / slabs);
+    const int last = static_cast<int>(static_cast<long long>(extent) * (s + 1) / slabs);
     operation.AddTask(new SlabTask<T, Op>(data, status, first, last));
   }
   operation.run();

@@ -24,7 +24,8 @@
 /// inner loop is a load, a compare and a store with no bounds test: the rows and columns whose
 /// neighbourhood leaves the array (the border outside the inset ROI) are clipped per member and row,
 /// never per element. The work is split into slabs along the last dimension, run as block tasks of
-/// one operation. A box needs one temporary array of the input's size.
+/// one operation whose failures travel through a shared error code. The second and later lines of
+/// a box run in place, with a ring of the slices they still need (no array-sized temporary).
 enum class MorphOp { Dilate, Erode };
 
 template <typename T>
