@@ -26,7 +26,8 @@ cmake --install build/octave-examples >/dev/null
 echo "== installed layout"
 mexdir=$prefix/lib/ndarray/mex
 bridge=$prefix/lib/libmxbridge.so
-echo "bridge needs: $(readelf -d "$bridge" | awk '/NEEDED/ {print $NF}' | tr '\n' ' ')"
+needed=$(readelf -d "$bridge" | awk '/NEEDED/ {print $NF}' | tr '\n' ' ')
+echo "the installed bridge needs: ${needed:-no library at all}"
 if ldd "$bridge" | grep -E 'lib(mx|mex)\.so' || readelf -d "$bridge" | grep -E 'NEEDED.*lib(mx|mex)\.so'; then
   echo "FAIL: the installed bridge depends on a stand-in host library" >&2
   exit 1
