@@ -2,7 +2,9 @@
 # Runs every test, stage by stage:
 #   - a release build and a build with AddressSanitizer and UndefinedBehaviorSanitizer (any report
 #     fails the run);
-#   - the thread-safety tests under ThreadSanitizer.
+#   - the thread-safety tests under ThreadSanitizer;
+#   - the Windows DLLs and tests cross-built with MinGW-w64, the tests run under Wine
+#     (scripts/test-windows.sh).
 # Missing packages are installed with apt-get (scripts/deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,3 +22,6 @@ echo "== tsan build (thread-safety tests)"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs" --target ndarray_thread_tests
 ctest --preset tsan
+
+echo "== windows: MinGW-w64 cross-build, tests under Wine"
+bash scripts/test-windows.sh
