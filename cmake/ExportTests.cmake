@@ -64,6 +64,18 @@ ndarray_export_test(blockpar.Exports blockpar
           "^CTOperation2d::Run\\(\\)$" "^typeinfo for CBlockThread$"
   FORBID "^Exception::" "^typeinfo for Exception$")
 
+# The Octave adapter defines the large-array host functions and nothing else: a plain host name
+# defined here would shadow Octave's own.
+if(TARGET mxoctave)
+  ndarray_export_test(mxoctave.Exports mxoctave
+    REQUIRE "^mxGetNumberOfDimensions_730$" "^mxGetDimensions_730$" "^mxGetIr_730$"
+            "^mxGetJc_730$" "^mxGetString_730$" "^mxCreateNumericArray_730$"
+            "^mxCreateSparse_730$" "^mxCreateCellArray_730$" "^mxCreateStructArray_730$"
+            "^mxGetCell_730$" "^mxSetCell_730$" "^mxGetFieldByNumber_730$"
+            "^mxSetFieldByNumber_730$"
+    ONLY "^mx[A-Za-z]+_730$")
+endif()
+
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows/TableTests.cmake)
 endif()
