@@ -31,6 +31,9 @@ find_program(NDARRAY_OBJDUMP NAMES ${CMAKE_CXX_COMPILER_TARGET}-objdump x86_64-w
   REQUIRED)
 find_program(NDARRAY_CXXFILT NAMES x86_64-w64-mingw32-c++filt c++filt REQUIRED)
 find_program(NDARRAY_DLLTOOL NAMES x86_64-w64-mingw32-dlltool REQUIRED)
+# The check is installed with the package, for the tables of modules built against it.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/windows/CheckPeTables.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/ndarray)
 
 if(CMAKE_CROSSCOMPILING AND NDARRAY_BUILD_TESTS)
   find_program(NDARRAY_WINE NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)

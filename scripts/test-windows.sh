@@ -28,5 +28,20 @@ echo "== mingw tests under Wine"
 status=0
 ctest --preset mingw -j "$jobs" 2>&1 | tee "$log" || status=$?
 summary=$(grep -E '^[0-9]+% tests passed' "$log" || echo "no ctest summary")
+
+echo "== mingw SDK installed, example modules cross-built against it as .mexw64, tables checked"
+prefix=$PWD/build/mingw-sdk
+rm -rf "$prefix"
+cmake --install build/mingw --prefix "$prefix" >/dev/null
+cmake -S examples -B build/mingw-examples -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64.cmake" \
+  -Dndarray_DIR="$prefix/lib/cmake/ndarray" >/dev/null
+cmake --build build/mingw-examples -j "$jobs"
+modules_status=0
+(cd build/mingw-examples && ctest --output-on-failure -j "$jobs") 2>&1 | tee "$log" || modules_status=$?
+modules_summary=$(grep -E '^[0-9]+% tests passed' "$log" || echo "no ctest summary")
+
+echo "Windows modules (tables): $modules_summary"
 echo "Windows (Wine): $summary"
+((status == 0)) && exit "$modules_status"
 exit "$status"

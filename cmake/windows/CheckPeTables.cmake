@@ -11,6 +11,7 @@
 #   IMPORTS=<dll|name@@...>   for each DLL of EXACT_FROM, the demangled names imported from it
 #   EXACT_FROM=<dll@@...>     are exactly those listed for it (a DLL listed with no names must
 #                             not be imported from at all). DLL names compare case-insensitively.
+#   ONLY_FROM=<dll|regex@@...> every name imported from that DLL matches the regex.
 #
 # The failure paths are tested on the real tables by editing what was read before the checks:
 #   INJECT_EXPORT=<name>      adds an export; HIDE_EXPORT=<regex> drops the matching exports;
@@ -88,7 +89,7 @@ set(exact_exports FALSE)
 if(DEFINED EXPORTS)
   set(exact_exports TRUE)
 endif()
-foreach(var EXPORTS REQUIRE FORBID IMPORTS EXACT_FROM)
+foreach(var EXPORTS REQUIRE FORBID IMPORTS EXACT_FROM ONLY_FROM)
   string(REPLACE "@@" ";" ${var} "${${var}}")
 endforeach()
 
@@ -155,6 +156,21 @@ foreach(from IN LISTS EXACT_FROM)
       string(APPEND failures "  unexpected import from ${from}: ${name}\n")
     endif()
   endforeach()
+endforeach()
+
+foreach(rule IN LISTS ONLY_FROM)
+  if(rule MATCHES "^([^|]+)\\|(.+)$")
+    string(TOLOWER "${CMAKE_MATCH_1}" from)
+    set(pattern "${CMAKE_MATCH_2}")
+    foreach(entry IN LISTS imports)
+      if(entry MATCHES "^([^|]+)\\|(.+)$" AND CMAKE_MATCH_1 STREQUAL from)
+        set(name "${CMAKE_MATCH_2}")
+        if(NOT name MATCHES "${pattern}")
+          string(APPEND failures "  unexpected import from ${from}: ${name}\n")
+        endif()
+      endif()
+    endforeach()
+  endif()
 endforeach()
 
 if(failures)
