@@ -9,7 +9,8 @@
 # A module includes our headers only and defines mexFunction (declared in <mxbridge/mxbridge.h>,
 # so it is exported while everything else of the module stays hidden). For GNU Octave the module
 # is <name>.mex, linked with mkoctfile's module link flags; its host functions stay undefined and
-# are bound by the Octave process that loads it. Installed into NDARRAY_MEX_INSTALL_DIR
+# are bound by the Octave process that loads it; for Windows the module is <name>.mexw64, see
+# below. Installed into NDARRAY_MEX_INSTALL_DIR
 # (<libdir>/ndarray/mex) of the SDK's prefix, it finds our libraries two folders up
 # ($ORIGIN/../..), so the prefix can move; installed anywhere else, in the SDK's library folder.
 
@@ -65,5 +66,11 @@ function(ndarray_add_mex name)
     # The installed package lives in <libdir>/cmake/ndarray.
     get_filename_component(libdir "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../.." ABSOLUTE)
     set_target_properties(${name} PROPERTIES SUFFIX ".mex" INSTALL_RPATH "$ORIGIN/../..;${libdir}")
+  else()
+    # Windows: <name>.mexw64, a DLL whose one export is mexFunction (MXBRIDGE_MODULE turns the
+    # gateway's declaration into an export). It imports from our DLLs by name; the host loads it
+    # with our bin/ folder on its DLL search path.
+    target_compile_definitions(${name} PRIVATE MXBRIDGE_MODULE)
+    set_target_properties(${name} PROPERTIES SUFFIX ".mexw64")
   endif()
 endfunction()

@@ -7,6 +7,7 @@ set -euo pipefail
 declare -A groups=(
   [core]="g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev"
   [octave]="octave liboctave-dev octave-image"
+  [mingw]="g++-mingw-w64-x86-64-posix wine64 googletest"
 )
 
 selected=("$@")

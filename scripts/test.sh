@@ -4,7 +4,9 @@
 #     fails the run);
 #   - the thread-safety tests under ThreadSanitizer;
 #   - the example host modules inside GNU Octave, built against the installed SDK
-#     (scripts/test-octave.sh).
+#     (scripts/test-octave.sh);
+#   - the Windows DLLs and tests cross-built with MinGW-w64, the tests run under Wine
+#     (scripts/test-windows.sh).
 # Missing packages are installed with apt-get (scripts/deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,3 +27,6 @@ ctest --preset tsan
 
 echo "== octave stage (modules built against the installed SDK, run in GNU Octave)"
 bash scripts/test-octave.sh
+
+echo "== windows: MinGW-w64 cross-build, tests under Wine"
+bash scripts/test-windows.sh
