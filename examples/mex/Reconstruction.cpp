@@ -91,6 +91,23 @@ T RowMax(const T* __restrict row, int n, T low) {
   return hi;
 }
 
+// One row of the working arrays from the host's: the mask, and the marker clipped to it; with the
+// largest value of each.
+template <typename T>
+void CopyRow(T* __restrict j, T* __restrict m, const T* __restrict marker,
+             const T* __restrict mask, int n, T low, T& jmax, T& mmax) {
+  T hj = low, hm = low;
+  for (int i = 0; i < n; ++i) {
+    const T v = marker[i] < mask[i] ? marker[i] : mask[i];
+    m[i] = mask[i];
+    j[i] = v;
+    hj = v > hj ? v : hj;
+    hm = mask[i] > hm ? mask[i] : hm;
+  }
+  jmax = hj;
+  mmax = hm;
+}
+
 // The raster step of one row: each element takes the maximum of its finished neighbours and its
 // left neighbour (just computed; the margin for the first element), then the minimum with the
 // mask. Without neighbours along dimension 0 the elements of a row are independent. Returns the
@@ -349,14 +366,10 @@ void Reconstruct(const ArrayNT<T>& marker, const ArrayNT<T>& mask,
     std::fill(mr, mr + lead0, low);
     jr += lead0;
     mr += lead0;
-    for (int i = 0; i < n; ++i) {
-      mr[i] = lim[i];
-      jr[i] = src[i] < lim[i] ? src[i] : lim[i];
-    }
+    CopyRow(jr, mr, src, lim, n, low, jmax[all.GetCurrentIndex() / rowStep],
+            mmax[all.GetCurrentIndex() / rowStep]);
     std::fill(jr + n, jr + padded0 - lead0, low);
     std::fill(mr + n, mr + padded0 - lead0, low);
-    jmax[all.GetCurrentIndex() / rowStep] = RowMax(jr, n, low);
-    mmax[all.GetCurrentIndex() / rowStep] = RowMax(mr, n, low);
     src += n;
     lim += n;
   }
