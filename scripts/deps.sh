@@ -6,6 +6,8 @@ set -euo pipefail
 
 declare -A groups=(
   [core]="g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev"
+  [bench]="python3"
+  [peers]="libvigraimpex-dev libinsighttoolkit5-dev"
 )
 
 selected=("$@")
