@@ -99,7 +99,9 @@ def main():
     w(f"- Compiler: {first_line(['c++', '--version'])}")
     w("- Flags: preset `bench-o2`: `-O2 -DNDEBUG`, preset `bench`: `-O3 -DNDEBUG`; both")
     w("  `-Wall -Wextra -Werror`, baseline x86-64 (no `-march`); libraries and benchmarks alike")
-    w(f"- Run {context.get('date', '')}")
+    w(f"- Run {context.get('date', '')}; load average "
+      f"{', '.join(format(x, '.2f') for x in context.get('load_avg', [])) or 'unknown'} "
+      "(figures taken while other work shares the CPUs are noisy: re-run on a quiet machine)")
     w("")
 
     # Walks.
