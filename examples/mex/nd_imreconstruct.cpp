@@ -34,7 +34,9 @@ ArrayNT<unsigned char> Connectivity(const mxArray* conn, int imageDims) {
   int dims = imageDims, reach = imageDims;  // default: the full neighbourhood
   if (conn != nullptr) {
     const double value = ndmex::ScalarValue(conn, "CONN");
-    switch (static_cast<int>(value) == value ? static_cast<int>(value) : 0) {
+    // Compared before the conversion: a NaN or a value beyond int has no int to convert to.
+    const bool whole = value >= 4 && value <= 26 && std::floor(value) == value;
+    switch (whole ? static_cast<int>(value) : 0) {
       case 4: dims = 2; reach = 1; break;
       case 8: dims = 2; reach = 2; break;
       case 6: dims = 3; reach = 1; break;

@@ -144,6 +144,10 @@ bad = {
   {@() nd_imreconstruct(sparse(magic(3)), sparse(magic(3)))}, 'MARKER must be a real non-sparse array';
   {@() nd_imreconstruct(magic(3), magic(3), 5)}, 'CONN must be 4, 8, 6, 18 or 26';
   {@() nd_imreconstruct(magic(3), magic(3), 4.5)}, 'CONN must be 4, 8, 6, 18 or 26';
+  {@() nd_imreconstruct(magic(3), magic(3), NaN)}, 'CONN must be 4, 8, 6, 18 or 26';
+  {@() nd_imreconstruct(magic(3), magic(3), -Inf)}, 'CONN must be 4, 8, 6, 18 or 26';
+  {@() nd_imreconstruct(magic(3), magic(3), 1e300)}, 'CONN must be 4, 8, 6, 18 or 26';
+  {@() nd_imreconstruct(magic(3), magic(3), int64(-9e18))}, 'CONN must be 4, 8, 6, 18 or 26';
   {@() nd_imreconstruct(magic(3), magic(3), [4 8])}, 'CONN must be a real scalar';
   {@() nd_imreconstruct(magic(3), magic(3), 'a')}, 'CONN must be a real scalar';
 };
