@@ -237,6 +237,8 @@ bool CanRaise(const T* __restrict j, const T* __restrict m, const T* __restrict 
   return any != 0;
 }
 
+constexpr int kChunk = 32;
+
 // The propagation: each queued element p first raises its own row, to the right and to the left,
 // as far as the mask lets it (a run a .. b, p inside); then every element of the rows next to the
 // run that a run element can raise is raised and queued. A lone element checks its neighbour steps
@@ -298,11 +300,17 @@ void Propagate(T* __restrict j, const T* __restrict m, const Neighbours& nb, T* 
       T* __restrict jr = j + g.row + first;
       const T* __restrict mr = m + g.row + first;
       if (!CanRaise(jr, mr, spread, len)) continue;
-      for (int i = 0; i < len; ++i) {
-        const T raised = mr[i] < spread[i] ? mr[i] : spread[i];
-        if (jr[i] < raised) {
-          jr[i] = raised;
-          queue.Push(g.row + first + i);
+      // Raises are few (a run usually touches its neighbour rows at a joint or two): find them
+      // chunk by chunk with the same test before the element-by-element raise.
+      for (int c = 0; c < len; c += kChunk) {
+        const int e = std::min(len, c + kChunk);
+        if (!CanRaise(jr + c, mr + c, spread + c, e - c)) continue;
+        for (int i = c; i < e; ++i) {
+          const T raised = mr[i] < spread[i] ? mr[i] : spread[i];
+          if (jr[i] < raised) {
+            jr[i] = raised;
+            queue.Push(g.row + first + i);
+          }
         }
       }
     }
