@@ -259,6 +259,53 @@ inline mxArray* CreateArrayLike(const mxArray* like, int classId) {
   return array;
 }
 
+// Output elements below which CreateOutputLike leaves the output to CreateArrayLike.
+constexpr std::uint64_t kOutputCopyLimit = 1u << 14;
+
+/// An output array of zeros of the class with the host dimensions of `like`, made by the host's
+/// own `zeros` (`false` for logical; called through `builtin`, so that no function of the user's
+/// shadows it). Such an
+/// array goes back to the host as it is, where one from CreateArrayLike is cleared when it is
+/// made and copied once more when the module returns it: for large outputs that is most of a
+/// cheap module's time. The answer is checked (class, real, dimensions) and CreateArrayLike
+/// serves instead when the host does not give what was asked.
+inline mxArray* CreateOutputLike(const mxArray* like, int classId) {
+  const std::size_t ndim = _mx2nd_GetNumberOfDimensions(like);
+  const mwSize* dims = _mx2nd_GetDimensions(like);
+  // Small outputs: the copies are cheaper than the call.
+  std::uint64_t count = 1;
+  for (std::size_t k = 0; k < ndim; ++k) {
+    if (dims[k] == 0) return CreateArrayLike(like, classId);
+    count = dims[k] >= kOutputCopyLimit ? kOutputCopyLimit : count * dims[k];
+    if (count >= kOutputCopyLimit) count = kOutputCopyLimit;
+  }
+  if (count < kOutputCopyLimit) return CreateArrayLike(like, classId);
+  const mwSize shape[2] = {1, static_cast<mwSize>(ndim)};
+  const bool logical = classId == kLogical;
+  mxArray* args[3] = {_mx2nd_CreateString(logical ? "false" : "zeros"),
+                      _mx2nd_CreateNumericArray(2, shape, kDouble, false),
+                      logical ? nullptr : _mx2nd_CreateString(ClassName(classId))};
+  const int nargs = logical ? 2 : 3;
+  mxArray* made = nullptr;
+  if (args[0] != nullptr && args[1] != nullptr && (logical || args[2] != nullptr)) {
+    double* sizes = _mx2nd_GetPr(args[1]);
+    for (std::size_t k = 0; k < ndim; ++k) sizes[k] = static_cast<double>(dims[k]);
+    mxArray* out[1] = {nullptr};
+    if (_mx2nd_CallFunction(1, out, nargs, args, "builtin") == 0) made = out[0];
+  }
+  for (mxArray* arg : args)
+    if (arg != nullptr) _mx2nd_DestroyArray(arg);
+  if (made != nullptr && _mx2nd_GetClassID(made) == classId && !_mx2nd_IsSparse(made) &&
+      !_mx2nd_IsComplex(made) && _mx2nd_GetNumberOfDimensions(made) == ndim) {
+    const mwSize* got = _mx2nd_GetDimensions(made);
+    bool same = true;
+    for (std::size_t k = 0; k < ndim; ++k) same = same && got[k] == dims[k];
+    if (same) return made;
+  }
+  if (made != nullptr) _mx2nd_DestroyArray(made);
+  return CreateArrayLike(like, classId);
+}
+
 /// The element storage of a real array, typed by the caller (who checked the class).
 template <typename T>
 T* Data(const mxArray* array) {
