@@ -65,6 +65,26 @@ private:
   std::uint64_t m_ = 0;
 };
 
+// out[p] = base + the sum over k < n of sub[k] * step[k] for the point list's rows, in wrapping
+// arithmetic; N > 0 fixes n at compile time (the common dimension counts), 0 leaves it to n.
+template <int N>
+void LinearIndices(const std::uint32_t* stepIn, int n, std::uint32_t base, const char* row,
+                   std::ptrdiff_t rowStep, int count, int* out) {
+  std::uint32_t fixed[N > 0 ? N : 1];
+  const std::uint32_t* step = stepIn;
+  if constexpr (N > 0) {
+    for (int k = 0; k < N; ++k) fixed[k] = stepIn[k];
+    step = fixed;
+  }
+  const int dims = N > 0 ? N : n;
+  for (int p = 0; p < count; ++p, row += rowStep) {
+    const int* sub = reinterpret_cast<const int*>(row);
+    std::uint32_t index = base;
+    for (int k = 0; k < dims; ++k) index += static_cast<std::uint32_t>(sub[k]) * step[k];
+    out[p] = static_cast<int>(index);
+  }
+}
+
 // Division by a zero extent is refused before anything is written.
 void VerifyNoZeroSize(const CVector2<int>& sizes, int n) {
   for (int k = 0; k < n; ++k)
@@ -119,14 +139,14 @@ void Sub2Ind(const ArrayN& array, const ArrayNT<int>& points, VectorNT<int>& ind
     step[k] = static_cast<std::uint32_t>(array.GetSteps()[k]);
     base += static_cast<std::uint32_t>(array.GetRoiStarts()[k]) * step[k];
   }
-  const char* row = reinterpret_cast<const char*>(points.GetDataPtr());
+  const char* rows = reinterpret_cast<const char*>(points.GetDataPtr());
   const std::ptrdiff_t rowStep = points.GetRowStep();
   int* out = indices.GetData();
-  for (int p = 0; p < count; ++p, row += rowStep) {
-    const int* sub = reinterpret_cast<const int*>(row);
-    std::uint32_t index = base;
-    for (int k = 0; k < n; ++k) index += static_cast<std::uint32_t>(sub[k]) * step[k];
-    out[p] = static_cast<int>(index);
+  switch (n) {
+    case 2: LinearIndices<2>(step, 2, base, rows, rowStep, count, out); break;
+    case 3: LinearIndices<3>(step, 3, base, rows, rowStep, count, out); break;
+    case 4: LinearIndices<4>(step, 4, base, rows, rowStep, count, out); break;
+    default: LinearIndices<0>(step, n, base, rows, rowStep, count, out); break;
   }
 }
 
