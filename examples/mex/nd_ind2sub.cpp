@@ -7,6 +7,7 @@
 // Ind2Sub turns the list into a point list, and its columns are written (1-based) to the outputs;
 // no array of the inputs' size is made besides the outputs. A bad index stops the later blocks
 // through the shared CTOp error code. Every output is double, of the indices' size.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -66,23 +67,27 @@ public:
 
 private:
   // index - 1 for each of the n indices; false when one is not an integer from 1 to the element
-  // count. The test does not branch; a value out of range is stored as 0 and the chunk refused.
+  // count. The test does not branch (for floating-point indices the loop runs on vectors); a
+  // value out of range is stored as -1 and the chunk refused.
   template <typename T>
   bool ReadIndices(const T* values, int n, int* list) const {
-    bool all = true;
     if constexpr (std::is_floating_point_v<T>) {
-      // total_ is below 2^31, so a value up to `top` converts to a 64-bit integer exactly; `top`
-      // may have been rounded up, hence s <= total_.
-      const T top = static_cast<T>(total_);
+      // The largest value of T not above the count (below 2^31), so that every value the
+      // selects let through converts to an int exactly.
+      T top = static_cast<T>(total_);
+      if (static_cast<std::int64_t>(top) > total_) top = std::nextafter(top, T(0));
+      int bad = 0;
       for (int p = 0; p < n; ++p) {
         const T v = values[p];
-        const bool inRange = v >= 1 && v <= top;
-        const std::int64_t s = static_cast<std::int64_t>(inRange ? v : T(1));
-        const bool ok = inRange && s <= total_ && static_cast<T>(s) == v;
-        all &= ok;
-        list[p] = ok ? static_cast<int>(s) - 1 : 0;
+        const T low = v >= T(1) ? v : T(0);  // NaN too
+        const T kept = low <= top ? low : T(0);
+        const int s = static_cast<int>(kept);
+        bad |= (s < 1) | (static_cast<T>(s) != v);
+        list[p] = s - 1;
       }
+      return bad == 0;
     } else {
+      bool all = true;
       for (int p = 0; p < n; ++p) {
         const T v = values[p];
         bool ok;
@@ -92,10 +97,10 @@ private:
           ok = v >= 1 && static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(total_);
         }
         all &= ok;
-        list[p] = ok ? static_cast<int>(v) - 1 : 0;
+        list[p] = ok ? static_cast<int>(v) - 1 : -1;
       }
+      return all;
     }
-    return all;
   }
 
   const ArrayN& shape_;

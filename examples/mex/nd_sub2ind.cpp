@@ -7,6 +7,7 @@
 // of the inputs' size is made besides the output. A block that meets a bad subscript records
 // which one in the shared CTOp error code, and the later blocks skip their work. IND is double,
 // of the subscripts' size.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -38,6 +39,7 @@ public:
     // Rows packed one after another (an allocated 2-D array would pad each 12-byte row to 64).
     // Columns past the subscripts stay 0 for every chunk.
     std::vector<int> buffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(chunk), 0);
+    std::vector<int> scratch(static_cast<std::size_t>(chunk));
     ArrayNT<int> points(CVector2<int>(0));
     VectorNT<int> indices;
     int listed = 0;  // points the list and the indices are made for
@@ -55,7 +57,8 @@ public:
         const bool ok = ndmex::WithElementType(_mx2nd_GetClassID(subs_[k]), "subscript",
                                                [&](auto zero) {
           return ReadColumn(ndmex::Data<decltype(zero)>(subs_[k]) + start, n,
-                            dims_[static_cast<std::size_t>(k)], rows + k, stride);
+                            dims_[static_cast<std::size_t>(k)], rows + k, stride,
+                            scratch.data());
         });
         if (!ok) {
           status_.SetErrorCode(k + 1);
@@ -72,23 +75,29 @@ public:
 private:
   // Writes each of the n subscripts - 1 into column `column` (every `stride` ints); false when
   // one is not an integer from 1 to `dim`. The test does not branch, so that the loop runs
-  // without a jump per point; a value out of range is stored as 0 and the chunk is refused.
+  // without a jump per point (and, for floating-point subscripts, on vectors into `scratch`,
+  // n ints, before the strided copy); a value out of range is stored as -1 and the chunk refused.
   template <typename T>
-  static bool ReadColumn(const T* values, int n, std::int64_t dim, int* column, int stride) {
-    bool all = true;
+  static bool ReadColumn(const T* values, int n, std::int64_t dim, int* column, int stride,
+                         int* scratch) {
     if constexpr (std::is_floating_point_v<T>) {
-      // dim is below 2^31 here (larger shapes are refused before), so a value up to `top`
-      // converts to a 64-bit integer exactly; `top` may have been rounded up, hence s <= dim.
-      const T top = static_cast<T>(dim);
+      // The largest value of T not above dim (below 2^31 here: larger shapes are refused before),
+      // so that every value the selects let through converts to an int exactly.
+      T top = static_cast<T>(dim);
+      if (static_cast<std::int64_t>(top) > dim) top = std::nextafter(top, T(0));
+      int bad = 0;
       for (int p = 0; p < n; ++p) {
         const T v = values[p];
-        const bool inRange = v >= 1 && v <= top;
-        const std::int64_t s = static_cast<std::int64_t>(inRange ? v : T(1));
-        const bool ok = inRange && s <= dim && static_cast<T>(s) == v;
-        all &= ok;
-        column[p * stride] = ok ? static_cast<int>(s) - 1 : 0;
+        const T low = v >= T(1) ? v : T(0);  // NaN too
+        const T kept = low <= top ? low : T(0);
+        const int s = static_cast<int>(kept);
+        bad |= (s < 1) | (static_cast<T>(s) != v);
+        scratch[p] = s - 1;
       }
+      for (int p = 0; p < n; ++p) column[p * stride] = scratch[p];
+      return bad == 0;
     } else {
+      bool all = true;
       for (int p = 0; p < n; ++p) {
         const T v = values[p];
         bool ok;
@@ -98,10 +107,10 @@ private:
           ok = v >= 1 && static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(dim);
         }
         all &= ok;
-        column[p * stride] = ok ? static_cast<int>(v) - 1 : 0;
+        column[p * stride] = ok ? static_cast<int>(v) - 1 : -1;
       }
+      return all;
     }
-    return all;
   }
 
   const ArrayN& shape_;
