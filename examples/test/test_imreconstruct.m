@@ -64,7 +64,7 @@ function markers = markers_for(mask)
 end
 
 classes = {'logical', 'uint8', 'uint16', 'int16', 'single', 'double'};
-sizes = {[1 23], [19 1], [14 11], [9 8 7], [5 6 4 3]};
+sizes = {[1 23], [19 1], [14 11], [9 8 7], [5 6 4 3], [2 3], [3 2 2], [1 4 3], [2 1 3 2]};
 conns = {[], 4, 8, 6, 18, 26};
 for c = 1:numel(classes)
   for s = 1:numel(sizes)
