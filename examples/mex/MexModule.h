@@ -295,7 +295,8 @@ inline mxArray* DoubleRow(const double* values, std::size_t n) {
 }
 
 // The host's builtin(name, args...), its one answer; null when an argument is missing or the
-// call fails. The arguments stay the caller's.
+// call fails (a host without such a function may also throw: that counts as a failure too). The
+// arguments stay the caller's.
 inline mxArray* CallBuiltin(const char* name, std::initializer_list<mxArray*> args) {
   HostArray function(_mx2nd_CreateString(name));
   mxArray* in[4] = {function.get(), nullptr, nullptr, nullptr};
@@ -305,8 +306,12 @@ inline mxArray* CallBuiltin(const char* name, std::initializer_list<mxArray*> ar
     in[count++] = arg;
   }
   mxArray* out[1] = {nullptr};
-  if (function.get() == nullptr || _mx2nd_CallFunction(1, out, count, in, "builtin") != 0)
+  if (function.get() == nullptr) return nullptr;
+  try {
+    if (_mx2nd_CallFunction(1, out, count, in, "builtin") != 0) return nullptr;
+  } catch (const std::exception&) {
     return nullptr;
+  }
   return out[0];
 }
 
