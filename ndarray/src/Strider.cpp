@@ -12,18 +12,21 @@ bool FitsInt(std::int64_t v) {
   return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
 }
 
+// A limit no subscript 0 is below: the step of a shared Strider always takes the general path.
+constexpr std::int64_t kNoRun = std::numeric_limits<std::int64_t>::min();
+
 }  // namespace
 
 Strider::Strider(const CVector2<int>& start, const CVector2<int>& end, const CVector2<int>& sizes,
                  const CVector2<int>& stepsIn)
-    : dimsNum(0), currentIndex(0), startIndex(0), endIndex(-1),
-      sub_(nullptr), start_(nullptr), end_(nullptr), carry_(nullptr) {
+    : dimsNum(0), heldSub0_(0), startIndex(0), endIndex(-1), base_(0), limit0_(kNoRun),
+      sub_(nullptr), start_(nullptr), end_(nullptr), carry_(nullptr), sub0_(&heldSub0_) {
   Init(start, end, sizes, stepsIn);
 }
 
 Strider::Strider(const CVector2<int>& start, const CVector2<int>& sizes)
-    : dimsNum(0), currentIndex(0), startIndex(0), endIndex(-1),
-      sub_(nullptr), start_(nullptr), end_(nullptr), carry_(nullptr) {
+    : dimsNum(0), heldSub0_(0), startIndex(0), endIndex(-1), base_(0), limit0_(kNoRun),
+      sub_(nullptr), start_(nullptr), end_(nullptr), carry_(nullptr), sub0_(&heldSub0_) {
   Exception::Verify(start.GetSize() == sizes.GetSize(), "sizes mismatch", __FILE__, __LINE__, 0);
   const int n = start.GetSize();
   Exception::Verify(n > 0, "index is out of range", __FILE__, __LINE__, 0);
@@ -82,9 +85,46 @@ void Strider::Init(const CVector2<int>& start, const CVector2<int>& end, const C
 
   dimsNum = n;
   startIndex = first;
-  currentIndex = startIndex;
   endIndex = last;
   CacheData();
+  sub0_ = sub_;
+  Settle(startIndex);
+}
+
+Strider::Strider(const Strider& other)
+    : dimsNum(other.dimsNum), heldSub0_(0), startIndex(other.startIndex),
+      endIndex(other.endIndex), base_(0), limit0_(kNoRun), subscripts(other.subscripts),
+      steps(other.steps), carrySteps(other.carrySteps), startSubs(other.startSubs),
+      endSubs(other.endSubs), dimSizes(other.dimSizes), sub_(other.sub_), start_(other.start_),
+      end_(other.end_), carry_(other.carry_), sub0_(&heldSub0_) {
+  other.Share();
+  base_ = other.base_;
+}
+
+void Strider::Share() const {
+  if (IsShared()) return;
+  base_ = CurrentIndex();
+  sub0_ = &heldSub0_;
+  limit0_ = kNoRun;
+}
+
+void Strider::Unshare() const {
+  const std::int64_t index = CurrentIndex();
+  sub0_ = sub_;
+  Settle(index);
+}
+
+void Strider::StepShared() {
+  // The step as the index and the subscripts are defined, on the index kept whole.
+  int* const sub = sub_;
+  const int next = sub[0] + 1;
+  std::int64_t index = base_ + 1;
+  sub[0] = next;
+  if (next >= end_[0] && index <= endIndex) index = WrapForward(index);
+  base_ = index;
+  // The other holders may be gone (a copy returned by assignment, a copy that went out of scope):
+  // then the walk goes back to the fast step.
+  if (subscripts.GetReferenceNum() == 1) Unshare();
 }
 
 void Strider::CacheData() {
@@ -96,6 +136,9 @@ void Strider::CacheData() {
 
 Strider Strider::operator=(const Strider& other) {
   if (&other != this) {
+    const std::int64_t index = other.CurrentIndex();
+    const std::int64_t own = CurrentIndex();
+    const bool shared = IsShared();
     try {
       subscripts.CopyFrom(other.subscripts);
       startSubs.CopyFrom(other.startSubs);
@@ -104,15 +147,23 @@ Strider Strider::operator=(const Strider& other) {
       carrySteps.CopyFrom(other.carrySteps);
       dimSizes.CopyFrom(other.dimSizes);
     } catch (...) {
-      // The vectors copied so far stay; the cached pointers must follow their new storage.
+      // The vectors copied so far stay, and the cached pointers must follow their new storage;
+      // the index stays as it was, kept whole, for subscript 0 may be gone with its storage.
       CacheData();
+      sub0_ = &heldSub0_;
+      limit0_ = kNoRun;
+      base_ = own;
       throw;
     }
     dimsNum = other.dimsNum;
-    currentIndex = other.currentIndex;
     startIndex = other.startIndex;
     endIndex = other.endIndex;
     CacheData();
+    // Storage this Strider shared with a copy of its own may still be shared (equal lengths).
+    sub0_ = &heldSub0_;
+    limit0_ = kNoRun;
+    base_ = index;
+    if (!shared) Unshare();
   }
   return Strider(*this);
 }

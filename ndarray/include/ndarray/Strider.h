@@ -36,7 +36,9 @@ public:
           const CVector2<int>& steps);
   /// Walks from start to the end of an array of the given sizes, with column-major steps.
   Strider(const CVector2<int>& start, const CVector2<int>& sizes);
-  Strider(const Strider& other) = default;
+  /// Shares the source's six vectors. From then on neither index follows the shared subscript 0
+  /// until that Strider is again the only holder of its subscripts (see Share()).
+  Strider(const Strider& other);
   ~Strider() = default;
 
   /// Copies the source's values into this Strider's own vectors and returns a copy of the result
@@ -44,16 +46,20 @@ public:
   Strider operator=(const Strider& other);
 
   /// Moves to the next element; past the last one isEnd() becomes true and stays true.
+  ///
+  /// Within a run the step only stores subscript 0: a loop that reads the elements through a
+  /// char pointer could read any object, so every field the step wrote would have to be stored
+  /// again before each element's load. The index is derived from subscript 0 instead, and the
+  /// test is against a limit that also keeps the index at or below the end index, so that the
+  /// isEnd() after this step is known to be false.
   void operator++() {
-    // End subscript 0 is read before subscript 0 is stored: the compiler cannot tell the two
-    // vectors apart, and read after the store it would wait for the store to finish.
-    int* const sub = sub_;
-    const int end0 = end_[0];
-    const int next = sub[0] + 1;
-    ++currentIndex;
-    sub[0] = next;
-    if (next < end0) return;
-    WrapForward();
+    int* const sub0 = sub0_;
+    const int next = *sub0 + 1;
+    if (next < limit0_) {
+      *sub0 = next;
+      return;
+    }
+    StepForward();
   }
 
   /// Elements left in the current run along dimension 0, the current one included.
@@ -61,37 +67,44 @@ public:
 
   /// Moves to the first element of the next run, as GetRunLength() calls of operator++ would.
   void NextRun() {
+    std::int64_t index = CurrentIndex();
+    int* const sub = sub_;
     const int last = end_[0] - 1;
-    currentIndex += last - sub_[0] + 1;
-    sub_[0] = last + 1;
-    WrapForward();
+    index += last - sub[0] + 1;
+    sub[0] = last + 1;
+    if (index <= endIndex) index = WrapForward(index);
+    Settle(index);
   }
 
   /// Moves to the previous element; before the first one isStart() becomes true.
   void operator--() {
+    std::int64_t index = CurrentIndex() - 1;
     int* const sub = sub_;
-    const int start0 = start_[0];
     const int previous = sub[0] - 1;
-    --currentIndex;
     sub[0] = previous;
-    if (previous >= start0) return;
-    WrapBackward();
+    if (previous < start_[0]) index = WrapBackward(index);
+    Settle(index);
   }
 
   void GotoStart() {
     for (int d = 0; d < dimsNum; ++d) sub_[d] = start_[d];
-    currentIndex = startIndex;
+    Settle(startIndex);
   }
 
   void GotoEnd() {
     for (int d = 0; d < dimsNum; ++d) sub_[d] = end_[d] - 1;
-    currentIndex = endIndex;
+    Settle(endIndex);
   }
 
   /// True only after stepping back past the first element.
-  bool isStart() const { return currentIndex < startIndex; }
-  /// True only after stepping past the last element.
-  bool isEnd() const { return currentIndex > endIndex; }
+  bool isStart() const { return CurrentIndex() < startIndex; }
+  /// True only after stepping past the last element. The first test is the one a step within a
+  /// run has just passed, so after such a step the compiler drops the whole call.
+  bool isEnd() const {
+    const int sub0 = *sub0_;
+    if (sub0 < limit0_) return false;
+    return base_ + sub0 > endIndex;
+  }
 
   /// The subscripts of the current position (the vector itself, not a copy).
   const CSafeVector<int>& GetIndex() const { return subscripts; }
@@ -99,7 +112,7 @@ public:
   /// Subscript i of the current position; "index is out of range" unless 0 <= i < GetDim().
   int GetSubIndex(int i) { return subscripts[i]; }
 
-  int GetCurrentIndex() const { return static_cast<int>(currentIndex); }
+  int GetCurrentIndex() const { return static_cast<int>(CurrentIndex()); }
   int GetStartIndex() const { return static_cast<int>(startIndex); }
   int GetEndIndex() const { return static_cast<int>(endIndex); }
 
@@ -108,43 +121,91 @@ private:
             const CVector2<int>& steps);
   void CacheData();
 
-  // The wrap part of operator++: subscript 0 has just reached its end. Past the last element
-  // nothing more changes; otherwise each dimension that reaches its end goes back to its start and
-  // the next one moves on. Inline, with no call, so that a walk keeps its state in registers.
-  // Subscript 0 is stored last, so that the compiler knows its value after every step and need not
-  // load it again. Every index below is < N, and all cached vectors hold N entries, so the raw
-  // accesses stay in range.
-  void WrapForward() {
-    if (currentIndex > endIndex) return;  // past the last element: subscript 0 stays at its end
+  std::int64_t CurrentIndex() const { return base_ + *sub0_; }
+  bool IsShared() const { return sub0_ != sub_; }
+
+  // The index stops following the shared subscript 0: it is kept whole in base_, the step takes
+  // its general path every time, and subscript 0 is stood in for by heldSub0_, which stays 0.
+  // The copy constructor does this to both Striders, so that advancing one leaves the other's
+  // index where it was.
+  void Share() const;
+  // The way back, for a Strider that holds its subscripts alone again.
+  void Unshare() const;
+  // operator++ of a Strider whose subscripts are shared; out of line.
+  void StepShared();
+
+  // The general path of operator++, inline, with no call, so that a walk keeps its state in
+  // registers: the step of the old index and subscript 0, the wrap, and the new run's base and limit.
+  void StepForward() {
+    if (IsShared()) {
+      StepShared();
+      return;
+    }
+    int* const sub = sub_;
+    const int next = sub[0] + 1;
+    std::int64_t index = base_ + next;
+    sub[0] = next;
+    if (next >= end_[0] && index <= endIndex) index = WrapForward(index);
+    Settle(index);
+  }
+
+  // Moves on from a position whose subscript 0 has just reached its end and whose index is at
+  // most the end index: each dimension that reaches its end goes back to its start and the next
+  // one moves on; past the last element the dimension is left at its end. Subscript 0 is stored
+  // last, so that the compiler knows its value afterwards. Every index below is < N, and all
+  // cached vectors hold N entries, so the raw accesses stay in range. Returns the new index.
+  std::int64_t WrapForward(std::int64_t index) {
     int* const sub = sub_;
     const int first = start_[0];
     for (int d = 1; d < dimsNum; ++d) {
-      currentIndex += carry_[d];
-      if (++sub[d] < end_[d] || currentIndex > endIndex) break;
+      index += carry_[d];
+      if (++sub[d] < end_[d] || index > endIndex) break;
       sub[d] = start_[d];
     }
     sub[0] = first;
+    return index;
   }
 
   // The wrap part of operator--: subscript 0 has just gone below its start.
-  void WrapBackward() {
+  std::int64_t WrapBackward(std::int64_t index) {
     int d = 0;
     for (;;) {
       sub_[d] = end_[d] - 1;
-      if (++d == dimsNum) return;
-      currentIndex -= carry_[d];
-      if (--sub_[d] >= start_[d]) return;
+      if (++d == dimsNum) return index;
+      index -= carry_[d];
+      if (--sub_[d] >= start_[d]) return index;
     }
+  }
+
+  // Makes the given index the current one, the subscripts being already in place: the base and
+  // limit of the run subscript 0 is in, or, while shared, the index itself.
+  void Settle(std::int64_t index) const {
+    if (IsShared()) {
+      base_ = index;
+      return;
+    }
+    base_ = index - sub_[0];
+    const std::int64_t end0 = end_[0];
+    const std::int64_t last = endIndex - base_ + 1;  // subscript 0 of the index past the end
+    limit0_ = end0 < last ? end0 : last;
   }
 
   // The indices are kept 64 bits wide, in a type that an int store cannot alias: the steps store
   // the subscripts, ints in heap storage the compiler cannot tell apart from this object, and with
-  // int indices every such store made it load the indices again. Their values always fit an int
-  // (Init refuses a box whose indices do not), and the getters return them as int.
+  // int fields every such store made it load them again. Their values always fit an int (Init
+  // refuses a box whose indices do not), and the getters return them as int.
+  //
+  // The current index is base_ + *sub0_. While this Strider is the only holder of its subscripts,
+  // sub0_ points at subscript 0 and base_ is the index of subscript 0 = 0 in the current run; a step
+  // within the run, while subscript 0 + 1 < limit0_, stores subscript 0 and nothing else. limit0_
+  // is end subscript 0 or, when smaller, the subscript 0 just past the end index. While shared,
+  // sub0_ points at heldSub0_, base_ is the index and limit0_ is below every subscript.
   int dimsNum;
-  std::int64_t currentIndex;
+  mutable int heldSub0_;
   std::int64_t startIndex;
   std::int64_t endIndex;
+  mutable std::int64_t base_;
+  mutable std::int64_t limit0_;
   CSafeVector<int> subscripts;
   CSafeVector<int> steps;
   CSafeVector<int> carrySteps;
@@ -158,6 +219,7 @@ private:
   int* start_;
   int* end_;
   int* carry_;
+  mutable int* sub0_;
 };
 
 #endif
