@@ -6,17 +6,6 @@
 #include <ndarray/ArrayN.h>
 #include <ndarray/Exception.h>
 
-namespace {
-
-bool FitsInt(std::int64_t v) {
-  return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
-}
-
-// A limit no subscript 0 is below: the step of a shared Strider always takes the general path.
-constexpr std::int64_t kNoRun = std::numeric_limits<std::int64_t>::min();
-
-}  // namespace
-
 Strider::Strider(const CVector2<int>& start, const CVector2<int>& end, const CVector2<int>& sizes,
                  const CVector2<int>& stepsIn)
     : dimsNum(0), heldSub0_(0), startIndex(0), endIndex(-1), base_(0), limit0_(kNoRun),
@@ -102,10 +91,7 @@ Strider::Strider(const Strider& other)
 }
 
 void Strider::Share() const {
-  if (IsShared()) return;
-  base_ = CurrentIndex();
-  sub0_ = &heldSub0_;
-  limit0_ = kNoRun;
+  if (!IndexWhole()) KeepIndexWhole(CurrentIndex());
 }
 
 void Strider::Unshare() const {
@@ -114,16 +100,7 @@ void Strider::Unshare() const {
   Settle(index);
 }
 
-void Strider::StepShared() {
-  // The step as the index and the subscripts are defined, on the index kept whole.
-  int* const sub = sub_;
-  const int next = sub[0] + 1;
-  std::int64_t index = base_ + 1;
-  sub[0] = next;
-  if (next >= end_[0] && index <= endIndex) index = WrapForward(index);
-  base_ = index;
-  // The other holders may be gone (a copy returned by assignment, a copy that went out of scope):
-  // then the walk goes back to the fast step.
+void Strider::ResumeFastStep() const {
   if (subscripts.GetReferenceNum() == 1) Unshare();
 }
 
@@ -138,7 +115,7 @@ Strider Strider::operator=(const Strider& other) {
   if (&other != this) {
     const std::int64_t index = other.CurrentIndex();
     const std::int64_t own = CurrentIndex();
-    const bool shared = IsShared();
+    const bool whole = IndexWhole();
     try {
       subscripts.CopyFrom(other.subscripts);
       startSubs.CopyFrom(other.startSubs);
@@ -150,9 +127,7 @@ Strider Strider::operator=(const Strider& other) {
       // The vectors copied so far stay, and the cached pointers must follow their new storage;
       // the index stays as it was, kept whole, for subscript 0 may be gone with its storage.
       CacheData();
-      sub0_ = &heldSub0_;
-      limit0_ = kNoRun;
-      base_ = own;
+      KeepIndexWhole(own);
       throw;
     }
     dimsNum = other.dimsNum;
@@ -160,10 +135,8 @@ Strider Strider::operator=(const Strider& other) {
     endIndex = other.endIndex;
     CacheData();
     // Storage this Strider shared with a copy of its own may still be shared (equal lengths).
-    sub0_ = &heldSub0_;
-    limit0_ = kNoRun;
-    base_ = index;
-    if (!shared) Unshare();
+    KeepIndexWhole(index);
+    if (!whole) Unshare();
   }
   return Strider(*this);
 }

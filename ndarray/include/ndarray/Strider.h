@@ -2,6 +2,7 @@
 #define NDARRAY_STRIDER_H
 
 #include <cstdint>
+#include <limits>
 
 #include <ndarray/CVector2.h>
 #include <ndarray/ndarray_export.h>
@@ -37,7 +38,7 @@ public:
   /// Walks from start to the end of an array of the given sizes, with column-major steps.
   Strider(const CVector2<int>& start, const CVector2<int>& sizes);
   /// Shares the source's six vectors. From then on neither index follows the shared subscript 0
-  /// until that Strider is again the only holder of its subscripts (see Share()).
+  /// until that Strider is again the only holder of its subscripts and goes to its start or end.
   Strider(const Strider& other);
   ~Strider() = default;
 
@@ -55,7 +56,7 @@ public:
   void operator++() {
     int* const sub0 = sub0_;
     const int next = *sub0 + 1;
-    if (next < limit0_) {
+    if (next < static_cast<int>(limit0_)) {
       *sub0 = next;
       return;
     }
@@ -89,11 +90,13 @@ public:
   void GotoStart() {
     for (int d = 0; d < dimsNum; ++d) sub_[d] = start_[d];
     Settle(startIndex);
+    if (IndexWhole()) ResumeFastStep();
   }
 
   void GotoEnd() {
     for (int d = 0; d < dimsNum; ++d) sub_[d] = end_[d] - 1;
     Settle(endIndex);
+    if (IndexWhole()) ResumeFastStep();
   }
 
   /// True only after stepping back past the first element.
@@ -102,7 +105,7 @@ public:
   /// run has just passed, so after such a step the compiler drops the whole call.
   bool isEnd() const {
     const int sub0 = *sub0_;
-    if (sub0 < limit0_) return false;
+    if (sub0 < static_cast<int>(limit0_)) return false;
     return base_ + sub0 > endIndex;
   }
 
@@ -112,7 +115,9 @@ public:
   /// Subscript i of the current position; "index is out of range" unless 0 <= i < GetDim().
   int GetSubIndex(int i) { return subscripts[i]; }
 
-  int GetCurrentIndex() const { return static_cast<int>(CurrentIndex()); }
+  // An int addition, which cannot overflow (Settle() makes sure): the compiler may then widen the
+  // index of an element walk's load into a pointer that moves with subscript 0.
+  int GetCurrentIndex() const { return static_cast<int>(base_) + *sub0_; }
   int GetStartIndex() const { return static_cast<int>(startIndex); }
   int GetEndIndex() const { return static_cast<int>(endIndex); }
 
@@ -122,28 +127,35 @@ private:
   void CacheData();
 
   std::int64_t CurrentIndex() const { return base_ + *sub0_; }
-  bool IsShared() const { return sub0_ != sub_; }
+  // The index is kept whole in base_: the subscripts are shared with a copy, or an index or base
+  // lies outside int.
+  bool IndexWhole() const { return sub0_ != sub_; }
+  static bool FitsInt(std::int64_t v) {
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+  }
+  void KeepIndexWhole(std::int64_t index) const {
+    sub0_ = &heldSub0_;
+    limit0_ = kNoRun;
+    base_ = index;
+  }
 
   // The index stops following the shared subscript 0: it is kept whole in base_, the step takes
   // its general path every time, and subscript 0 is stood in for by heldSub0_, which stays 0.
   // The copy constructor does this to both Striders, so that advancing one leaves the other's
   // index where it was.
   void Share() const;
-  // The way back, for a Strider that holds its subscripts alone again.
+  // The way back to the fast step, for a Strider that holds its subscripts alone again (its
+  // copies are gone); GotoStart() and GotoEnd() check for it. Out of line: a call inside a walk's
+  // loop, however rare, makes the compiler keep a float sum in an integer register.
+  void ResumeFastStep() const;
   void Unshare() const;
-  // operator++ of a Strider whose subscripts are shared; out of line.
-  void StepShared();
 
   // The general path of operator++, inline, with no call, so that a walk keeps its state in
-  // registers: the step of the old index and subscript 0, the wrap, and the new run's base and limit.
+  // registers: the step of the index and subscript 0, the wrap, and the new run's base and limit.
   void StepForward() {
-    if (IsShared()) {
-      StepShared();
-      return;
-    }
+    std::int64_t index = CurrentIndex() + 1;
     int* const sub = sub_;
     const int next = sub[0] + 1;
-    std::int64_t index = base_ + next;
     sub[0] = next;
     if (next >= end_[0] && index <= endIndex) index = WrapForward(index);
     Settle(index);
@@ -180,13 +192,21 @@ private:
   // Makes the given index the current one, the subscripts being already in place: the base and
   // limit of the run subscript 0 is in, or, while shared, the index itself.
   void Settle(std::int64_t index) const {
-    if (IsShared()) {
+    if (IndexWhole()) {
       base_ = index;
       return;
     }
-    base_ = index - sub_[0];
+    const std::int64_t base = index - sub_[0];
+    if (!FitsInt(base) || !FitsInt(index)) {
+      KeepIndexWhole(index);
+      return;
+    }
+    base_ = base;
+    // The subscript 0 of the index just past the end index, kept within int: a limit below every
+    // int is no limit at all, and one above is end subscript 0 anyway.
+    std::int64_t last = endIndex - base_ + 1;
+    if (last < kNoRun) last = kNoRun;
     const std::int64_t end0 = end_[0];
-    const std::int64_t last = endIndex - base_ + 1;  // subscript 0 of the index past the end
     limit0_ = end0 < last ? end0 : last;
   }
 
@@ -200,6 +220,9 @@ private:
   // within the run, while subscript 0 + 1 < limit0_, stores subscript 0 and nothing else. limit0_
   // is end subscript 0 or, when smaller, the subscript 0 just past the end index. While shared,
   // sub0_ points at heldSub0_, base_ is the index and limit0_ is below every subscript.
+  // A limit no subscript 0 is below: the step of a shared Strider always takes the general path.
+  static constexpr std::int64_t kNoRun = std::numeric_limits<int>::min();
+
   int dimsNum;
   mutable int heldSub0_;
   std::int64_t startIndex;
