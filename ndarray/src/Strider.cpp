@@ -6,15 +6,23 @@
 #include <ndarray/ArrayN.h>
 #include <ndarray/Exception.h>
 
+namespace {
+
+bool FitsInt(std::int64_t v) {
+  return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+}  // namespace
+
 Strider::Strider(const CVector2<int>& start, const CVector2<int>& end, const CVector2<int>& sizes,
                  const CVector2<int>& stepsIn)
-    : dimsNum(0), heldSub0_(0), startIndex(0), endIndex(-1), base_(0), limit0_(kNoRun),
+    : dimsNum(0), heldSub0_(0), startIndex(0), endIndex(-1), base_(0), limit0_(0),
       sub_(nullptr), start_(nullptr), end_(nullptr), carry_(nullptr), sub0_(&heldSub0_) {
   Init(start, end, sizes, stepsIn);
 }
 
 Strider::Strider(const CVector2<int>& start, const CVector2<int>& sizes)
-    : dimsNum(0), heldSub0_(0), startIndex(0), endIndex(-1), base_(0), limit0_(kNoRun),
+    : dimsNum(0), heldSub0_(0), startIndex(0), endIndex(-1), base_(0), limit0_(0),
       sub_(nullptr), start_(nullptr), end_(nullptr), carry_(nullptr), sub0_(&heldSub0_) {
   Exception::Verify(start.GetSize() == sizes.GetSize(), "sizes mismatch", __FILE__, __LINE__, 0);
   const int n = start.GetSize();
@@ -76,18 +84,20 @@ void Strider::Init(const CVector2<int>& start, const CVector2<int>& end, const C
   startIndex = first;
   endIndex = last;
   CacheData();
+  SetLimit();
   sub0_ = sub_;
   Settle(startIndex);
 }
 
 Strider::Strider(const Strider& other)
     : dimsNum(other.dimsNum), heldSub0_(0), startIndex(other.startIndex),
-      endIndex(other.endIndex), base_(0), limit0_(kNoRun), subscripts(other.subscripts),
+      endIndex(other.endIndex), base_(0), limit0_(0), subscripts(other.subscripts),
       steps(other.steps), carrySteps(other.carrySteps), startSubs(other.startSubs),
       endSubs(other.endSubs), dimSizes(other.dimSizes), sub_(other.sub_), start_(other.start_),
       end_(other.end_), carry_(other.carry_), sub0_(&heldSub0_) {
   other.Share();
-  base_ = other.base_;
+  limit0_ = other.limit0_;
+  KeepIndexWhole(other.CurrentIndex());
 }
 
 void Strider::Share() const {
@@ -95,7 +105,9 @@ void Strider::Share() const {
 }
 
 void Strider::Unshare() const {
+  // The box may have changed meanwhile: assignment to a sharer writes into the shared vectors.
   const std::int64_t index = CurrentIndex();
+  SetLimit();
   sub0_ = sub_;
   Settle(index);
 }
@@ -134,6 +146,7 @@ Strider Strider::operator=(const Strider& other) {
     startIndex = other.startIndex;
     endIndex = other.endIndex;
     CacheData();
+    SetLimit();
     // Storage this Strider shared with a copy of its own may still be shared (equal lengths).
     KeepIndexWhole(index);
     if (!whole) Unshare();

@@ -50,9 +50,9 @@ public:
   ///
   /// Within a run the step only stores subscript 0: a loop that reads the elements through a
   /// char pointer could read any object, so every field the step wrote would have to be stored
-  /// again before each element's load. The index is derived from subscript 0 instead, and the
-  /// test is against a limit that also keeps the index at or below the end index, so that the
-  /// isEnd() after this step is known to be false.
+  /// again before each element's load. The index is derived from subscript 0 instead. The test
+  /// is against a limit that no step changes, the first test of isEnd() too, so that the compiler
+  /// can tell isEnd() is false after this step and leave it out of the loop.
   void operator++() {
     int* const sub0 = sub0_;
     const int next = *sub0 + 1;
@@ -101,13 +101,9 @@ public:
 
   /// True only after stepping back past the first element.
   bool isStart() const { return CurrentIndex() < startIndex; }
-  /// True only after stepping past the last element. The first test is the one a step within a
-  /// run has just passed, so after such a step the compiler drops the whole call.
-  bool isEnd() const {
-    const int sub0 = *sub0_;
-    if (sub0 < static_cast<int>(limit0_)) return false;
-    return base_ + sub0 > endIndex;
-  }
+  /// True only after stepping past the last element. One test, the one a step within a run has
+  /// just passed: after such a step the compiler knows it is false.
+  bool isEnd() const { return *sub0_ >= static_cast<int>(limit0_); }
 
   /// The subscripts of the current position (the vector itself, not a copy).
   const CSafeVector<int>& GetIndex() const { return subscripts; }
@@ -115,9 +111,7 @@ public:
   /// Subscript i of the current position; "index is out of range" unless 0 <= i < GetDim().
   int GetSubIndex(int i) { return subscripts[i]; }
 
-  // An int addition, which cannot overflow (Settle() makes sure): the compiler may then widen the
-  // index of an element walk's load into a pointer that moves with subscript 0.
-  int GetCurrentIndex() const { return static_cast<int>(base_) + *sub0_; }
+  int GetCurrentIndex() const { return static_cast<int>(CurrentIndex()); }
   int GetStartIndex() const { return static_cast<int>(startIndex); }
   int GetEndIndex() const { return static_cast<int>(endIndex); }
 
@@ -127,22 +121,27 @@ private:
   void CacheData();
 
   std::int64_t CurrentIndex() const { return base_ + *sub0_; }
-  // The index is kept whole in base_: the subscripts are shared with a copy, or an index or base
-  // lies outside int.
+
+  // The index is kept whole (in base_ + heldSub0_) rather than derived from subscript 0: the
+  // subscripts are shared with a copy, or subscript 0 and the limit do not tell the end in the
+  // current run (a box whose end index comes before its last run's end, as steps of other signs
+  // can make).
   bool IndexWhole() const { return sub0_ != sub_; }
-  static bool FitsInt(std::int64_t v) {
-    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
-  }
   void KeepIndexWhole(std::int64_t index) const {
     sub0_ = &heldSub0_;
-    limit0_ = kNoRun;
-    base_ = index;
+    Settle(index);
+  }
+  // The limit of subscript 0: end subscript 0, kept one inside int at both ends so that the held
+  // subscript 0 below can be one more or one less.
+  void SetLimit() const {
+    const std::int64_t end0 = end_[0];
+    const std::int64_t top = std::numeric_limits<int>::max() - 1;
+    const std::int64_t bottom = std::numeric_limits<int>::min() + 1;
+    limit0_ = end0 > top ? top : end0 < bottom ? bottom : end0;
   }
 
-  // The index stops following the shared subscript 0: it is kept whole in base_, the step takes
-  // its general path every time, and subscript 0 is stood in for by heldSub0_, which stays 0.
-  // The copy constructor does this to both Striders, so that advancing one leaves the other's
-  // index where it was.
+  // The index stops following the shared subscript 0. The copy constructor does this to both
+  // Striders, so that advancing one leaves the other's index where it was.
   void Share() const;
   // The way back to the fast step, for a Strider that holds its subscripts alone again (its
   // copies are gone); GotoStart() and GotoEnd() check for it. Out of line: a call inside a walk's
@@ -189,25 +188,26 @@ private:
     }
   }
 
-  // Makes the given index the current one, the subscripts being already in place: the base and
-  // limit of the run subscript 0 is in, or, while shared, the index itself.
+  // Makes the given index the current one, the subscripts being already in place. Normally base_
+  // becomes the index of subscript 0 = 0 in the current run. That holds only while subscript 0
+  // below the limit means an index at most the end index, now and after every step within the
+  // run (subscript 0 reaching limit0_ - 1), and subscript 0 at or above it an index past the end:
+  // otherwise the index is kept whole, with heldSub0_ just below the limit, or at it past the end.
+  // limit0_ stays as it is, so that a walk's loop keeps it in a register.
   void Settle(std::int64_t index) const {
-    if (IndexWhole()) {
-      base_ = index;
-      return;
+    const bool ended = index > endIndex;
+    const int limit = static_cast<int>(limit0_);
+    if (!IndexWhole()) {
+      const int sub0 = sub_[0];
+      const std::int64_t base = index - sub0;
+      if (sub0 < limit ? base + limit - 1 <= endIndex : ended) {
+        base_ = base;
+        return;
+      }
+      sub0_ = &heldSub0_;
     }
-    const std::int64_t base = index - sub_[0];
-    if (!FitsInt(base) || !FitsInt(index)) {
-      KeepIndexWhole(index);
-      return;
-    }
-    base_ = base;
-    // The subscript 0 of the index just past the end index, kept within int: a limit below every
-    // int is no limit at all, and one above is end subscript 0 anyway.
-    std::int64_t last = endIndex - base_ + 1;
-    if (last < kNoRun) last = kNoRun;
-    const std::int64_t end0 = end_[0];
-    limit0_ = end0 < last ? end0 : last;
+    heldSub0_ = ended ? limit : limit - 1;
+    base_ = index - heldSub0_;
   }
 
   // The indices are kept 64 bits wide, in a type that an int store cannot alias: the steps store
@@ -215,14 +215,11 @@ private:
   // int fields every such store made it load them again. Their values always fit an int (Init
   // refuses a box whose indices do not), and the getters return them as int.
   //
-  // The current index is base_ + *sub0_. While this Strider is the only holder of its subscripts,
-  // sub0_ points at subscript 0 and base_ is the index of subscript 0 = 0 in the current run; a step
-  // within the run, while subscript 0 + 1 < limit0_, stores subscript 0 and nothing else. limit0_
-  // is end subscript 0 or, when smaller, the subscript 0 just past the end index. While shared,
-  // sub0_ points at heldSub0_, base_ is the index and limit0_ is below every subscript.
-  // A limit no subscript 0 is below: the step of a shared Strider always takes the general path.
-  static constexpr std::int64_t kNoRun = std::numeric_limits<int>::min();
-
+  // The current index is base_ + *sub0_. Normally sub0_ points at subscript 0 and base_ is the
+  // index of subscript 0 = 0 in the current run; a step within the run, while subscript 0 + 1 <
+  // limit0_, stores subscript 0 and nothing else, and isEnd() is subscript 0 >= limit0_. limit0_
+  // is end subscript 0 (an int kept in a field an int store cannot alias), set only where the box
+  // may change. While the index is kept whole, sub0_ points at heldSub0_ (see Settle()).
   int dimsNum;
   mutable int heldSub0_;
   std::int64_t startIndex;
