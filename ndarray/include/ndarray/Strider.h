@@ -30,6 +30,14 @@
 /// the subscripts both report; each keeps its own indices). Assignment copies values and never
 /// shares with its source. A box with an extent of 0 in any dimension is an empty walk: isEnd()
 /// and, after GotoEnd(), isStart() are true at once.
+#if defined(__GNUC__)
+#define NDARRAY_STRIDER_COLD __attribute__((cold, noinline))
+#elif defined(_MSC_VER)
+#define NDARRAY_STRIDER_COLD __declspec(noinline)
+#else
+#define NDARRAY_STRIDER_COLD
+#endif
+
 class NDARRAY_API Strider {
 public:
   /// Walks subscripts start[d] .. end[d] - 1 with the given steps; sizes are kept, never read.
@@ -144,13 +152,17 @@ private:
   // Striders, so that advancing one leaves the other's index where it was.
   void Share() const;
   // The way back to the fast step, for a Strider that holds its subscripts alone again (its
-  // copies are gone); GotoStart() and GotoEnd() check for it. Out of line: a call inside a walk's
-  // loop, however rare, makes the compiler keep a float sum in an integer register.
+  // copies are gone); GotoStart() and GotoEnd() check for it, not the steps: a call a step could
+  // make (unless marked as rarely taken) made the compiler keep a float sum in an integer register.
   void ResumeFastStep() const;
   void Unshare() const;
+  // Settle() for a run whose index must be kept whole. Out of line and marked as rarely taken:
+  // with no store to sub0_ in a walk's loop, the compiler keeps sub0_ in a register there.
+  NDARRAY_STRIDER_COLD void KeepRunWhole(std::int64_t index) const;
 
-  // The general path of operator++, inline, with no call, so that a walk keeps its state in
-  // registers: the step of the index and subscript 0, the wrap, and the new run's base and limit.
+  // The general path of operator++, inline (its one call, KeepRunWhole, is marked as rarely taken)
+  // so that a walk keeps its state in registers: the step of the index and subscript 0, the wrap,
+  // and the new run's base.
   void StepForward() {
     std::int64_t index = CurrentIndex() + 1;
     int* const sub = sub_;
@@ -204,7 +216,8 @@ private:
         base_ = base;
         return;
       }
-      sub0_ = &heldSub0_;
+      KeepRunWhole(index);
+      return;
     }
     heldSub0_ = ended ? limit : limit - 1;
     base_ = index - heldSub0_;
