@@ -112,8 +112,6 @@ void Strider::Unshare() const {
   Settle(index);
 }
 
-void Strider::KeepRunWhole(std::int64_t index) const { KeepIndexWhole(index); }
-
 void Strider::ResumeFastStep() const {
   if (subscripts.GetReferenceNum() == 1) Unshare();
 }

@@ -7,6 +7,15 @@
 #include <ndarray/CVector2.h>
 #include <ndarray/ndarray_export.h>
 
+// Marks a member a walk calls only in rare cases, so that its call costs the walk's loop nothing.
+#if defined(__GNUC__)
+#define NDARRAY_STRIDER_COLD __attribute__((cold, noinline))
+#elif defined(_MSC_VER)
+#define NDARRAY_STRIDER_COLD __declspec(noinline)
+#else
+#define NDARRAY_STRIDER_COLD
+#endif
+
 /// Iterator over an N-dimensional box of subscripts, normally an array's ROI, in column-major
 /// order (subscript 0 fastest). At every position it holds the subscripts and the linear index
 /// (sum of subscript x step), counted from the element whose subscripts are all 0.
@@ -14,9 +23,10 @@
 ///     for (Strider s = array.GetStrider(); !s.isEnd(); ++s)
 ///       sum += origin[s.GetCurrentIndex()];       // s.GetIndex()[d] is subscript d
 ///
-/// Cost model: construction allocates six small vectors and works out the carry steps once;
-/// a step of the walk is one addition to the index and one increment and compare of subscript 0,
-/// plus one addition per dimension that wraps. Walking never allocates or multiplies.
+/// Cost model: construction allocates six small vectors and works out the carry steps once.
+/// Within a run a step is one increment, compare and store of subscript 0 (the index follows
+/// from it), and isEnd() is one compare of subscript 0 with the same limit; at the end of a run,
+/// one addition per dimension that wraps. Walking never allocates or multiplies.
 ///
 /// Fast path: along dimension 0 the elements of a run are adjacent, so a loop that does not need
 /// the subscripts of every element can take a whole run at a time, as a hand-written loop does:
@@ -27,17 +37,14 @@
 ///     }
 ///
 /// Sharing: the copy constructor shares all six vectors with the source (advancing either moves
-/// the subscripts both report; each keeps its own indices). Assignment copies values and never
-/// shares with its source. A box with an extent of 0 in any dimension is an empty walk: isEnd()
-/// and, after GotoEnd(), isStart() are true at once.
-#if defined(__GNUC__)
-#define NDARRAY_STRIDER_COLD __attribute__((cold, noinline))
-#elif defined(_MSC_VER)
-#define NDARRAY_STRIDER_COLD __declspec(noinline)
-#else
-#define NDARRAY_STRIDER_COLD
-#endif
-
+/// the subscripts both report; each keeps its own indices). While they share, both take the
+/// general step, element by element; one that holds its vectors alone again takes the fast step
+/// from its next GotoStart() or GotoEnd(). Assignment copies values and never shares with its
+/// source, but it returns a copy of the target. Writing a subscript through GetIndex() is not a
+/// way to move a Strider: its index would follow subscript 0 within the run.
+///
+/// A box with an extent of 0 in any dimension is an empty walk: isEnd() and, after GotoEnd(),
+/// isStart() are true at once.
 class NDARRAY_API Strider {
 public:
   /// Walks subscripts start[d] .. end[d] - 1 with the given steps; sizes are kept, never read.
@@ -156,9 +163,10 @@ private:
   // make (unless marked as rarely taken) made the compiler keep a float sum in an integer register.
   void ResumeFastStep() const;
   void Unshare() const;
-  // Settle() for a run whose index must be kept whole. Out of line and marked as rarely taken:
-  // with no store to sub0_ in a walk's loop, the compiler keeps sub0_ in a register there.
-  NDARRAY_STRIDER_COLD void KeepRunWhole(std::int64_t index) const;
+  // Settle() for a run whose index must be kept whole. Not inlined and marked as rarely taken:
+  // with no store to sub0_ in a walk's loop, the compiler keeps sub0_ in a register there. Its
+  // body stays in sight (a call to the library's copy made a float sum live in memory).
+  NDARRAY_STRIDER_COLD void KeepRunWhole(std::int64_t index) const { KeepIndexWhole(index); }
 
   // The general path of operator++, inline (its one call, KeepRunWhole, is marked as rarely taken)
   // so that a walk keeps its state in registers: the step of the index and subscript 0, the wrap,
