@@ -232,3 +232,48 @@ TEST(StriderEquivalence, WalkIdiomsMatchTheReference) {
     }
   }
 }
+
+// An assignment whose first allocation fails (the subscripts must grow) leaves the target's
+// indices as they were, from any position: at the start, inside, past the end, before the start,
+// and while it shares its vectors with a copy.
+TEST(StriderEquivalence, FailedAssignmentKeepsTheIndices) {
+  const std::vector<int> steps = {1, 4, 12};
+  for (int moves : {0, 3, 9, -1}) {
+    for (bool shared : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << moves << " moves, " << (shared ? "shared" : "alone"));
+      ReferenceStrider ref(Vec({1, 0}), Vec({3, 2}), Vec({4, 3}), Vec({1, 4}));
+      Strider cur(Vec({1, 0}), Vec({3, 2}), Vec({4, 3}), Vec({1, 4}));
+      for (int k = 0; k < moves; ++k) {
+        ++ref;
+        ++cur;
+      }
+      if (moves < 0) {
+        --ref;
+        --cur;
+      }
+      std::unique_ptr<ReferenceStrider> refCopy;
+      std::unique_ptr<Strider> curCopy;
+      if (shared) {
+        refCopy = std::make_unique<ReferenceStrider>(ref);
+        curCopy = std::make_unique<Strider>(cur);
+      }
+      const ReferenceStrider refSource(Vec({0, 0, 0}), Vec({2, 2, 2}), Vec({}), Vec(steps));
+      const Strider curSource(Vec({0, 0, 0}), Vec({2, 2, 2}), Vec({}), Vec(steps));
+      ipprtFailAllocations(1);
+      EXPECT_EQ(Msg("Memory allocation failed"), ThrownMessage([&] { ref = refSource; }));
+      ipprtFailAllocations(1);
+      EXPECT_EQ(Msg("Memory allocation failed"), ThrownMessage([&] { cur = curSource; }));
+      ipprtFailAllocations(0);
+      EXPECT_EQ(ref.GetCurrentIndex(), cur.GetCurrentIndex());
+      EXPECT_EQ(ref.GetStartIndex(), cur.GetStartIndex());
+      EXPECT_EQ(ref.GetEndIndex(), cur.GetEndIndex());
+      EXPECT_EQ(ref.isEnd(), cur.isEnd());
+      EXPECT_EQ(ref.isStart(), cur.isStart());
+      EXPECT_EQ(ref.GetDim(), cur.GetDim());
+      EXPECT_EQ(ref.GetIndex().GetSize(), cur.GetIndex().GetSize());
+      if (shared) {
+        ExpectSameObservables({std::move(refCopy), std::move(curCopy)}, "the copy");
+      }
+    }
+  }
+}
