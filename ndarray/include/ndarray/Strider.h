@@ -231,8 +231,9 @@ private:
   }
 
   // NextRun() in every case: the index from subscript 0 or kept whole, the run the last of the
-  // box or of its dimension 1, a wrap into higher dimensions.
-  void NextRunGeneral() {
+  // box or of its dimension 1, a wrap into higher dimensions. Not inlined and marked as rarely
+  // taken, so that a run walk's loop holds only the common case and keeps its state in registers.
+  NDARRAY_STRIDER_COLD void NextRunGeneral() {
     std::int64_t index = CurrentIndex();
     int* const sub = sub_;
     const int last = end_[0] - 1;
