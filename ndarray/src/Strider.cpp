@@ -16,14 +16,16 @@ bool FitsInt(std::int64_t v) {
 
 Strider::Strider(const CVector2<int>& start, const CVector2<int>& end, const CVector2<int>& sizes,
                  const CVector2<int>& stepsIn)
-    : dimsNum(0), heldSub0_(0), startIndex(0), endIndex(-1), base_(0), limit0_(0),
-      sub_(nullptr), start_(nullptr), end_(nullptr), carry_(nullptr), sub0_(&heldSub0_) {
+    : dimsNum(0), heldSub0_(0), startIndex(0), endIndex(-1), base_(0), limit0_(0), runStep_(0),
+      lastRunBase_(0), sub_(nullptr), start_(nullptr), end_(nullptr), carry_(nullptr),
+      sub0_(&heldSub0_) {
   Init(start, end, sizes, stepsIn);
 }
 
 Strider::Strider(const CVector2<int>& start, const CVector2<int>& sizes)
-    : dimsNum(0), heldSub0_(0), startIndex(0), endIndex(-1), base_(0), limit0_(0),
-      sub_(nullptr), start_(nullptr), end_(nullptr), carry_(nullptr), sub0_(&heldSub0_) {
+    : dimsNum(0), heldSub0_(0), startIndex(0), endIndex(-1), base_(0), limit0_(0), runStep_(0),
+      lastRunBase_(0), sub_(nullptr), start_(nullptr), end_(nullptr), carry_(nullptr),
+      sub0_(&heldSub0_) {
   Exception::Verify(start.GetSize() == sizes.GetSize(), "sizes mismatch", __FILE__, __LINE__, 0);
   const int n = start.GetSize();
   Exception::Verify(n > 0, "index is out of range", __FILE__, __LINE__, 0);
@@ -91,10 +93,11 @@ void Strider::Init(const CVector2<int>& start, const CVector2<int>& end, const C
 
 Strider::Strider(const Strider& other)
     : dimsNum(other.dimsNum), heldSub0_(0), startIndex(other.startIndex),
-      endIndex(other.endIndex), base_(0), limit0_(0), subscripts(other.subscripts),
-      steps(other.steps), carrySteps(other.carrySteps), startSubs(other.startSubs),
-      endSubs(other.endSubs), dimSizes(other.dimSizes), sub_(other.sub_), start_(other.start_),
-      end_(other.end_), carry_(other.carry_), sub0_(&heldSub0_) {
+      endIndex(other.endIndex), base_(0), limit0_(0), runStep_(0), lastRunBase_(0),
+      subscripts(other.subscripts), steps(other.steps), carrySteps(other.carrySteps),
+      startSubs(other.startSubs), endSubs(other.endSubs), dimSizes(other.dimSizes),
+      sub_(other.sub_), start_(other.start_), end_(other.end_), carry_(other.carry_),
+      sub0_(&heldSub0_) {
   other.Share();
   limit0_ = other.limit0_;
   KeepIndexWhole(other.CurrentIndex());

@@ -82,14 +82,25 @@ public:
   int GetRunLength() const { return end_[0] - sub_[0]; }
 
   /// Moves to the first element of the next run, as GetRunLength() calls of operator++ would.
+  ///
+  /// The common case, a run followed by the next run along dimension 1 that ends inside the box,
+  /// is one test of the new base against a limit worked out with the box, one of subscript 1, and
+  /// three stores.
   void NextRun() {
-    std::int64_t index = CurrentIndex();
-    int* const sub = sub_;
-    const int last = end_[0] - 1;
-    index += last - sub[0] + 1;
-    sub[0] = last + 1;
-    if (index <= endIndex) index = WrapForward(index);
-    Settle(index);
+    if (!IndexWhole()) {
+      const std::int64_t next = base_ + runStep_;
+      if (next <= lastRunBase_) {
+        int* const sub = sub_;
+        const int next1 = sub[1] + 1;
+        if (next1 < end_[1]) {
+          sub[1] = next1;
+          sub[0] = start_[0];
+          base_ = next;
+          return;
+        }
+      }
+    }
+    NextRunGeneral();
   }
 
   /// Moves to the previous element; before the first one isStart() becomes true.
@@ -148,11 +159,22 @@ private:
   }
   // The limit of subscript 0: end subscript 0, kept one inside int at both ends so that the held
   // subscript 0 below can be one more or one less.
+  // Also works out the two values of NextRun()'s common case: the step of the base from one run
+  // to the next along dimension 1, and the last base whose run ends inside the box. Where the
+  // step is at least end subscript 0 (as in any ROI of an array with positive steps), a new base
+  // within that limit also means the current run did not end the box: the index past the run,
+  // base + end subscript 0, is at most the new base, so below the end index. Elsewhere the case
+  // is left to the general path (the last base being the lowest int64): a 1-D box, an empty run,
+  // a limit other than end subscript 0, a smaller step.
   void SetLimit() const {
     const std::int64_t end0 = end_[0];
     const std::int64_t top = std::numeric_limits<int>::max() - 1;
     const std::int64_t bottom = std::numeric_limits<int>::min() + 1;
     limit0_ = end0 > top ? top : end0 < bottom ? bottom : end0;
+    const bool common = dimsNum > 1 && start_[0] < end0 && end0 > 0 && limit0_ == end0 &&
+                        end0 - start_[0] + carry_[1] >= end0;
+    runStep_ = common ? end0 - start_[0] + carry_[1] : 0;
+    lastRunBase_ = common ? endIndex - end0 + 1 : std::numeric_limits<std::int64_t>::min();
   }
 
   // The index stops following the shared subscript 0. The copy constructor does this to both
@@ -208,6 +230,19 @@ private:
     }
   }
 
+  // NextRun() in every case: the index from subscript 0 or kept whole, the run the last of the
+  // box or of its dimension 1, a wrap into higher dimensions. Not inlined and marked as rarely
+  // taken, so that a run walk's loop holds only the common case and keeps its state in registers.
+  NDARRAY_STRIDER_COLD void NextRunGeneral() {
+    std::int64_t index = CurrentIndex();
+    int* const sub = sub_;
+    const int last = end_[0] - 1;
+    index += last - sub[0] + 1;
+    sub[0] = last + 1;
+    if (index <= endIndex) index = WrapForward(index);
+    Settle(index);
+  }
+
   // Makes the given index the current one, the subscripts being already in place. Normally base_
   // becomes the index of subscript 0 = 0 in the current run. That holds only while subscript 0
   // below the limit means an index at most the end index, now and after every step within the
@@ -247,6 +282,8 @@ private:
   std::int64_t endIndex;
   mutable std::int64_t base_;
   mutable std::int64_t limit0_;
+  mutable std::int64_t runStep_;
+  mutable std::int64_t lastRunBase_;
   CSafeVector<int> subscripts;
   CSafeVector<int> steps;
   CSafeVector<int> carrySteps;
