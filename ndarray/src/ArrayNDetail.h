@@ -4,6 +4,7 @@
 // Helpers shared by the ArrayN sources; not part of the public interface.
 
 #include <climits>
+#include <cstddef>
 
 #include <ndarray/ArrayN.h>
 #include <ndarray/Exception.h>
@@ -46,6 +47,13 @@ inline ExtentProducts MultiplyExtents(const CVector2<int>& extents, LayoutCounts
   // Without a zero extent the element count is the bound itself; with one it is 0.
   p.elements = anyZero ? 0 : p.bound;
   return p;
+}
+
+// base + bytes; an array without elements has no block, and its pointers stay null whatever its
+// ROI start (an offset from a null pointer is undefined).
+inline void* Advance(void* base, long long bytes) {
+  if (base == nullptr) return nullptr;
+  return static_cast<char*>(base) + static_cast<std::ptrdiff_t>(bytes);
 }
 
 }  // namespace arrayn_detail

@@ -6,6 +6,7 @@
 
 #include "ArrayNDetail.h"
 
+using arrayn_detail::Advance;
 using arrayn_detail::GetLayoutCounts;
 
 void ArrayN::SetRoi(const CVector2<int>& starts, const CVector2<int>& sizes) {
@@ -40,7 +41,7 @@ void ArrayN::PlaceDataPtr() {
     const long long factor = (k == 0 || !stepsCountElements) ? ch : 1;
     offset += factor * steps[k] * roiStarts[k];
   }
-  dataPtr = static_cast<char*>(originPtr) + static_cast<std::ptrdiff_t>(offset * pixelSize);
+  dataPtr = Advance(originPtr, offset * pixelSize);
 }
 
 void ArrayN::Init(IppDataType type, const CVector2<int>& roiExtents, const CVector2<int>& leading,
@@ -82,7 +83,7 @@ void ArrayN::SetRoi(const Roi2d<int>& r) {
   const long long viewRowStep = static_cast<long long>(ch) * memSize.width * pixelSize;
   const long long offset =
       static_cast<long long>(r.y) * viewRowStep + static_cast<long long>(ch) * r.x * pixelSize;
-  dataPtr = static_cast<char*>(originPtr) + static_cast<std::ptrdiff_t>(offset);
+  dataPtr = Advance(originPtr, offset);
   Set2dData();
 }
 
@@ -182,10 +183,9 @@ void ArrayN::GetLogicalPlane(int i, ArrayN& dst) const {
   }
   dst.roi = Roi2d<int>{GetStartingPoint(0), GetStartingPoint(1), GetRoiSize(0), GetRoiSize(1)};
   dst.memSize = Size2d<int>{GetDim(0), GetDim(1)};
-  dst.originPtr = static_cast<char*>(originPtr) + static_cast<std::ptrdiff_t>(i) * planeStep;
-  dst.dataPtr = static_cast<char*>(dst.originPtr) +
-                static_cast<std::ptrdiff_t>(dst.roi.y) * rowStep +
-                static_cast<std::ptrdiff_t>(ch) * pixelSize * dst.roi.x;
+  dst.originPtr = Advance(originPtr, static_cast<long long>(i) * planeStep);
+  dst.dataPtr = Advance(dst.originPtr, static_cast<long long>(dst.roi.y) * rowStep +
+                                           static_cast<long long>(ch) * pixelSize * dst.roi.x);
   dst.planesNum = 1;
   dst.dimsNum = 2;
 }

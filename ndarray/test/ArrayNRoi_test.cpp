@@ -287,3 +287,25 @@ TEST(ArrayNLogicalPlane, PlaneOfAOneDimensionalArrayHasTwoDimensions) {
   EXPECT_EQ(dst.GetNumRoiEl(), 3);
   EXPECT_EQ(dst.DataOffset(), 4);
 }
+
+TEST(ArrayNRoi, RoiOfAnArrayWithoutElementsLeavesNullPointers) {
+  // Regression (found by fuzzing): an array with a zero extent has no block, and a ROI start
+  // beside the zero extent offset its null pointer, which is undefined. Its pointers stay null,
+  // through both ROI forms and plane views, and its walk visits nothing.
+  ProbeArray a(ipp16s, Vec({3, 0}));
+  a.SetRoi(Vec({2, 0}), Vec({1, 0}));
+  EXPECT_EQ(a.Data(), nullptr);
+  EXPECT_EQ(a.GetNumRoiEl(), 0);
+  EXPECT_TRUE(a.GetStrider().isEnd());
+
+  ProbeArray b(ipp32f, Vec({3, 0, 2}));
+  b.SetRoi(Vec({2}), Vec({1}));
+  ProbeArray plane(ipp8u, Vec({1}));
+  b.GetLogicalPlane(1, plane);
+  EXPECT_EQ(plane.Origin(), nullptr);
+  EXPECT_EQ(plane.Data(), nullptr);
+
+  ProbeArray c(ipp8u, Size2d<int>{4, 0}, C3);
+  c.SetRoi(Roi2d<int>{3, 0, 1, 0});
+  EXPECT_EQ(c.Data(), nullptr);
+}
