@@ -44,6 +44,13 @@ int Subscript(FuzzInput& in) {
   return static_cast<int>(in.U32());
 }
 
+// A linear index: mostly around the array's own range, now and then anything.
+int LinearIndexValue(FuzzInput& in) {
+  const std::uint8_t kind = in.Byte();
+  if (kind < 224) return static_cast<int>(kind) - 24;
+  return static_cast<int>(in.U32());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -104,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Single Ind2Sub into a vector of random length; its entries beyond a refusal stay.
     {
-      const int index = in.Bool() ? Subscript(in) * 7 : static_cast<int>(in.U32());
+      const int index = LinearIndexValue(in);
       const int m = in.Int(0, n + 1);
       CVector2<int> out(m);
       for (int k = 0; k < m; ++k) out[k] = -77;
@@ -135,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int p = 0; p < points; ++p)
     for (int k = 0; k < width; ++k) at(p, k) = Subscript(in);
   VectorNT<int> indices(listLength);
-  for (int i = 0; i < listLength; ++i) indices[i] = in.Bool() ? Subscript(in) * 5 : static_cast<int>(in.U32());
+  for (int i = 0; i < listLength; ++i) indices[i] = LinearIndexValue(in);
 
   // Sub2Ind: the dimension check first, then the sizes; the index list is untouched on refusal.
   {
