@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -144,6 +145,21 @@ TEST(ArrayN, RefusedInitLeavesTheArrayUnchanged) {
     const long long allocated = ipprtAllocatedBlocks();
     EXPECT_EQ(ThrownMessage([&] { c.call(a); }), Msg("Illegal input value"));
     EXPECT_EQ(ipprtAllocatedBlocks(), allocated);
+    EXPECT_EQ(Snap(a), before);
+  }
+}
+
+TEST(ArrayN, HugeTwoDimensionalSizeIsRefusedWithoutOverflow) {
+  // Regression (found by fuzzing): the size check multiplied width x height x channels x planes
+  // in 64 bits, which overflows for the largest sides; the request is refused before anything
+  // changes, for Init and InitData alike.
+  const Size2d<int> largest{INT_MAX, INT_MAX};
+  for (eChannelsType layout : {C1, C4, P5}) {
+    ProbeArray a(ipp8u, Vec({4, 3}), C1);
+    const Snapshot before = Snap(a);
+    EXPECT_EQ(ThrownMessage([&] { a.Init(ipp8u, largest, layout); }), Msg("Illegal input value"));
+    EXPECT_EQ(ThrownMessage([&] { a.InitData(nullptr, largest, ipp8u, layout); }),
+              Msg("Illegal input value"));
     EXPECT_EQ(Snap(a), before);
   }
 }
