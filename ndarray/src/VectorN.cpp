@@ -55,9 +55,11 @@ VectorN& VectorN::operator=(const VectorN& other) {
 int VectorN::GetLength() const { return numEl; }
 
 int VectorN::VerifyCount(long long n, IppDataType type) {
-  const long long bytes = n * (AllocElementSize(type) > 0 ? AllocElementSize(type) : 1);
-  Exception::Verify(n >= 0 && n <= INT_MAX && bytes <= INT_MAX, "Illegal input value", __FILE__,
-                    __LINE__, 0);
+  // The count is bounded before it is multiplied, so that the byte count cannot overflow.
+  const bool countFits = n >= 0 && n <= INT_MAX;
+  const long long size = AllocElementSize(type) > 0 ? AllocElementSize(type) : 1;
+  const long long bytes = countFits ? n * size : 0;
+  Exception::Verify(countFits && bytes <= INT_MAX, "Illegal input value", __FILE__, __LINE__, 0);
   return static_cast<int>(n);
 }
 

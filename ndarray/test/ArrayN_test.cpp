@@ -150,17 +150,20 @@ TEST(ArrayN, RefusedInitLeavesTheArrayUnchanged) {
 }
 
 TEST(ArrayN, HugeTwoDimensionalSizeIsRefusedWithoutOverflow) {
-  // Regression (found by fuzzing): the size check multiplied width x height x channels x planes
-  // in 64 bits, which overflows for the largest sides; the request is refused before anything
-  // changes, for Init and InitData alike.
+  // Regression (found by fuzzing): the size checks multiplied width x height x channels x planes
+  // and then the element size in 64 bits, which overflows for the largest sides; the request is
+  // refused before anything changes, for Init and InitData alike.
   const Size2d<int> largest{INT_MAX, INT_MAX};
-  for (eChannelsType layout : {C1, C4, P5}) {
-    ProbeArray a(ipp8u, Vec({4, 3}), C1);
-    const Snapshot before = Snap(a);
-    EXPECT_EQ(ThrownMessage([&] { a.Init(ipp8u, largest, layout); }), Msg("Illegal input value"));
-    EXPECT_EQ(ThrownMessage([&] { a.InitData(nullptr, largest, ipp8u, layout); }),
-              Msg("Illegal input value"));
-    EXPECT_EQ(Snap(a), before);
+  for (IppDataType type : {ipp8u, ipp64fc}) {
+    for (eChannelsType layout : {C1, C4, P5}) {
+      SCOPED_TRACE(static_cast<int>(type) * 100 + static_cast<int>(layout));
+      ProbeArray a(type, Vec({4, 3}), C1);
+      const Snapshot before = Snap(a);
+      EXPECT_EQ(ThrownMessage([&] { a.Init(type, largest, layout); }), Msg("Illegal input value"));
+      EXPECT_EQ(ThrownMessage([&] { a.InitData(nullptr, largest, type, layout); }),
+                Msg("Illegal input value"));
+      EXPECT_EQ(Snap(a), before);
+    }
   }
 }
 
