@@ -251,13 +251,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int& m : leading) m = in.Int(-1, 3);
         for (int& m : trailing) m = in.Int(-1, 3);
         std::vector<int> full = extents;
-        for (std::size_t k = 0; k < full.size() && k < leading.size() && k < trailing.size(); ++k)
-          full[k] = extents[k] < 0 ? extents[k] : extents[k] + leading[k] + trailing[k];
+        bool fullTooBig = false;
+        for (std::size_t k = 0; k < full.size() && k < leading.size() && k < trailing.size(); ++k) {
+          long long f = static_cast<long long>(extents[k]) + leading[k] + trailing[k];
+          fullTooBig = fullTooBig || f > 0x7fffffff;
+          if (f > 0x7fffffff) f = 0x7fffffff;
+          full[k] = extents[k] < 0 ? extents[k] : static_cast<int>(f);
+        }
         const long long bytes = RequestBytes(full, C1, ipp32f);
         if (!HasNegative(extents) && bytes > kMaxBytes && bytes <= 0x7fffffff) continue;
         expectedRefusal = leading.size() != trailing.size() || leading.size() > extents.size() ||
                           HasNegative(extents) || HasNegative(leading) || HasNegative(trailing) ||
-                          bytes > 0x7fffffff;
+                          bytes > 0x7fffffff || fullTooBig;
         refused = fuzz::Throws(
             [&] { a.Init(ipp32f, Vec(extents), Vec(leading), Vec(trailing)); });
         if (!refused) target.elementSteps = false;
