@@ -71,13 +71,20 @@ private:
     if (!(cond)) ::fuzz::Fail(__FILE__, __LINE__, #cond);         \
   } while (0)
 
-// Runs the call; true when it raised the library's Exception with code 0 and a message of the
-// usual form, false when it returned. Any other exception escapes and ends the run.
+// Runs the call; true when it raised the library's Exception, false when it returned. Without
+// `code` the exception must be a failed check (code 0, "Error Message: " and the text, which goes
+// to *message); with it, the code is stored and the message kept whole. Any other exception
+// escapes and ends the run.
 template <typename F>
-bool Throws(F&& call, std::string* message = nullptr) {
+bool Throws(F&& call, std::string* message = nullptr, int* code = nullptr) {
   try {
     call();
   } catch (const Exception& e) {
+    if (code != nullptr) {
+      *code = e.GetErrCode();
+      if (message != nullptr) *message = e.GetErrMessage();
+      return true;
+    }
     FUZZ_CHECK(e.GetErrCode() == 0);
     FUZZ_CHECK(e.GetErrMessage().rfind("Error Message: ", 0) == 0);
     if (message != nullptr) *message = e.GetErrMessage().substr(15);
