@@ -20,3 +20,6 @@ echo "== tsan build (thread-safety tests)"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs" --target ndarray_thread_tests
 ctest --preset tsan
+
+echo "== fuzz (every libFuzzer target for a short, bounded time)"
+bash scripts/fuzz.sh 12
