@@ -7,6 +7,7 @@ set -euo pipefail
 declare -A groups=(
   [core]="g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev"
   [fuzz]="clang libclang-rt-14-dev"
+  [valgrind]="valgrind"
 )
 
 selected=("$@")

@@ -23,3 +23,6 @@ ctest --preset tsan
 
 echo "== fuzz (every libFuzzer target for a short, bounded time)"
 bash scripts/fuzz.sh 12
+
+echo "== valgrind memcheck (every unit-test program, release build with debug information)"
+bash scripts/test-valgrind.sh
