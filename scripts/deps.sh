@@ -8,6 +8,7 @@ declare -A groups=(
   [core]="g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev"
   [fuzz]="clang libclang-rt-14-dev"
   [valgrind]="valgrind"
+  [tidy]="clang-tidy"
 )
 
 selected=("$@")

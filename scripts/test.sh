@@ -26,3 +26,6 @@ bash scripts/fuzz.sh 12
 
 echo "== valgrind memcheck (every unit-test program, release build with debug information)"
 bash scripts/test-valgrind.sh
+
+echo "== clang-tidy (the libraries' sources)"
+bash scripts/test-tidy.sh

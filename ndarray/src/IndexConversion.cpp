@@ -32,6 +32,7 @@ template <typename Out>
 void Subscripts(const CVector2<int>& sizes, int n, int index, const Out& out) {
   int r = index;
   for (int k = 0; k < n; ++k) {
+    // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): zero sizes refused first
     out(k, r % sizes[k]);
     r /= sizes[k];
   }

@@ -65,10 +65,12 @@ int VectorN::VerifyCount(long long n, IppDataType type) {
 
 void VectorN::Init(int n, IppDataType type) {
   VerifyCount(n, type);
+  // NOLINTNEXTLINE(clang-analyzer-optin.cplusplus.VirtualCall): its own Clear, by design
   Clear();
   CRefCounter::Init();
   dataType = type;
   numEl = n;
+  // NOLINTNEXTLINE(clang-analyzer-optin.cplusplus.VirtualCall): its own MemAlloc, by design
   void* const block = MemAlloc(n, type);
   dataPtr = originPtr = allocPtr = block;
   // Raised after the allocation for a type without a size; the block stays owned in allocPtr.
@@ -153,6 +155,7 @@ void VectorN::ReleaseBlock(bool keepSoleCounter) {
     if (owned) MemFree(block);
   } else if (CRefCounter::Leave() && owned) {
     // Of several holders letting go at once, only the one whose decrement reached zero frees.
+    // NOLINTNEXTLINE(clang-analyzer-optin.cplusplus.VirtualCall): its own MemFree, by design
     MemFree(block);
   }
 }
