@@ -9,18 +9,30 @@ function(ndarray_export_test name target)
   if(E_ONLY)
     set(only_arg "-DONLY=${E_ONLY}")
   endif()
-  add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${target}>
-            "-DREQUIRE=${require}" "-DFORBID=${forbid}" ${only_arg}
-            -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
+  if(WIN32)
+    # The DLL's export table, demangled, under the same rules. The arguments are kept for the
+    # tests that show the check fails on a changed table (cmake/windows/TableTests.cmake).
+    set_property(GLOBAL PROPERTY NDARRAY_EXPORT_TEST_ARGS_${name}
+      "-DREQUIRE=${require}" "-DFORBID=${forbid}" ${only_arg})
+    add_test(NAME ${name}
+      COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${NDARRAY_OBJDUMP} -DCXXFILT=${NDARRAY_CXXFILT}
+              -DLIBRARY=$<TARGET_FILE:${target}>
+              "-DREQUIRE=${require}" "-DFORBID=${forbid}" ${only_arg}
+              -P ${PROJECT_SOURCE_DIR}/cmake/windows/CheckPeTables.cmake)
+  else()
+    add_test(NAME ${name}
+      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${target}>
+              "-DREQUIRE=${require}" "-DFORBID=${forbid}" ${only_arg}
+              -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
+  endif()
   set_tests_properties(${name} PROPERTIES LABELS "unit;exports")
 endfunction()
 
-# The runtime exports its C entries and test controls and nothing else.
+# The runtime exports its C entries and test controls (C names, no C++ signature) and nothing else.
 ndarray_export_test(ipprt.Exports ipprt
   REQUIRE "^ippsMalloc_32f$" "^ippiMalloc_32fc_AC4$" "^ippsSet_64fc$" "^ippiCopy_16s_AC4R$"
           "^ippGetStatusString$" "^ipprtFailAllocations$"
-  ONLY "^ipp")
+  ONLY "^ipp[A-Za-z0-9_]*$")
 
 # ndarray exports its classes (with their virtual tables and type information, so that an
 # Exception can be caught by type in another module) and the memory facade; the header-only
@@ -51,3 +63,19 @@ ndarray_export_test(blockpar.Exports blockpar
           "^vtable for CTOperation2d$" "^CTOp::SetErrorCode\\(int\\)$"
           "^CTOperation2d::Run\\(\\)$" "^typeinfo for CBlockThread$"
   FORBID "^Exception::" "^typeinfo for Exception$")
+
+# The Octave adapter defines the large-array host functions and nothing else: a plain host name
+# defined here would shadow Octave's own.
+if(TARGET mxoctave)
+  ndarray_export_test(mxoctave.Exports mxoctave
+    REQUIRE "^mxGetNumberOfDimensions_730$" "^mxGetDimensions_730$" "^mxGetIr_730$"
+            "^mxGetJc_730$" "^mxGetString_730$" "^mxCreateNumericArray_730$"
+            "^mxCreateSparse_730$" "^mxCreateCellArray_730$" "^mxCreateStructArray_730$"
+            "^mxGetCell_730$" "^mxSetCell_730$" "^mxGetFieldByNumber_730$"
+            "^mxSetFieldByNumber_730$"
+    ONLY "^mx[A-Za-z]+_730$")
+endif()
+
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows/TableTests.cmake)
+endif()

@@ -1,5 +1,7 @@
 # The CMake package: find_package(ndarray CONFIG REQUIRED) gives ndarray::ndarray, ndarray::blockpar,
-# ndarray::mxbridge and the runtime layer ndarray::ipprt they depend on.
+# ndarray::mxbridge and the runtime layer ndarray::ipprt they depend on, the host adapter
+# (ndarray::mxoctave) where it was built, our stand-in host (ndarray::mxhost_mx, ndarray::mxhost_mex)
+# for programs that run modules outside a host, and ndarray_add_mex() (NdarrayMex.cmake).
 include(CMakePackageConfigHelpers)
 
 set(NDARRAY_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ndarray)
@@ -18,4 +20,5 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/ndarrayConfigVersio
 install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/ndarrayConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/ndarrayConfigVersion.cmake
+  ${CMAKE_CURRENT_LIST_DIR}/NdarrayMex.cmake
   DESTINATION ${NDARRAY_CMAKE_DIR})

@@ -24,6 +24,10 @@ function(ndarray_library target prefix)
     DEFINE_SYMBOL ${prefix}_BUILDING
     EXPORT_NAME ${target})
   target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:ndarray_warnings>)
+  if(WIN32)
+    # ndarray.dll, not libndarray.dll: the name the DLLs import each other by.
+    set_target_properties(${target} PROPERTIES PREFIX "")
+  endif()
 endfunction()
 
 # ndarray_test(<target> SOURCES ... LIBS ... [LABELS <label>]): a GoogleTest executable registered
@@ -38,7 +42,13 @@ function(ndarray_test target)
   if(T_LABELS)
     set(label ${T_LABELS})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${label})
+  if(CMAKE_CROSSCOMPILING)
+    # Under an emulator (Wine) every start costs about a second: one CTest test per program.
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES TIMEOUT 300 LABELS ${label})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${label})
+  endif()
 endfunction()
 
 # ndarray_install(<target>...): installs the libraries into the package export set and their public

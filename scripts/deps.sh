@@ -6,6 +6,10 @@ set -euo pipefail
 
 declare -A groups=(
   [core]="g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev"
+  [octave]="octave liboctave-dev octave-image"
+  [mingw]="g++-mingw-w64-x86-64-posix wine64 googletest"
+  [bench]="python3"
+  [peers]="libvigraimpex-dev libinsighttoolkit5-dev"
   [fuzz]="clang libclang-rt-14-dev"
   [valgrind]="valgrind"
   [tidy]="clang-tidy"

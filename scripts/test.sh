@@ -2,7 +2,11 @@
 # Runs every test, stage by stage:
 #   - a release build and a build with AddressSanitizer and UndefinedBehaviorSanitizer (any report
 #     fails the run);
-#   - the thread-safety tests under ThreadSanitizer.
+#   - the thread-safety tests under ThreadSanitizer;
+#   - the example host modules inside GNU Octave, built against the installed SDK
+#     (scripts/test-octave.sh);
+#   - the Windows DLLs and tests cross-built with MinGW-w64, the tests run under Wine
+#     (scripts/test-windows.sh).
 # Missing packages are installed with apt-get (scripts/deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +24,12 @@ echo "== tsan build (thread-safety tests)"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs" --target ndarray_thread_tests
 ctest --preset tsan
+
+echo "== octave stage (modules built against the installed SDK, run in GNU Octave)"
+bash scripts/test-octave.sh
+
+echo "== windows: MinGW-w64 cross-build, tests under Wine"
+bash scripts/test-windows.sh
 
 echo "== fuzz (every libFuzzer target for a short, bounded time)"
 bash scripts/fuzz.sh 12

@@ -11,6 +11,16 @@
 
 namespace {
 
+// On Windows every DLL binds operator new to the C++ runtime DLL when it is linked: the replacement
+// below serves this program only, not the allocations made inside blockpar.dll.
+#if defined(_WIN32)
+constexpr bool kReplacedNewReachesLibraries = false;
+#else
+constexpr bool kReplacedNewReachesLibraries = true;
+#endif
+constexpr const char* kNoReplacedNew =
+    "the library's allocations bypass this program's operator new (Windows DLLs bind it at link time)";
+
 std::atomic<long> g_liveBlocks{0};
 // The allocation to refuse, counting from 1; 0 refuses none.
 std::atomic<long> g_failAt{0};
@@ -50,6 +60,9 @@ void operator delete(void* block, std::size_t) noexcept { CountedFree(block); }
 void operator delete[](void* block, std::size_t) noexcept { CountedFree(block); }
 
 TEST(CTOperation, ConstructorThatCannotAllocateLeavesNothingAllocated) {
+  if (!kReplacedNewReachesLibraries) {
+    GTEST_SKIP() << kNoReplacedNew;
+  }
   // The first allocation is the list, the second the record that shares it between copies.
   for (long failing : {1L, 2L}) {
     SCOPED_TRACE(failing);
@@ -68,6 +81,9 @@ TEST(CTOperation, ConstructorThatCannotAllocateLeavesNothingAllocated) {
 }
 
 TEST(CTOperation, AddTaskThatCannotGrowTheListDeletesTheTaskAndKeepsTheList) {
+  if (!kReplacedNewReachesLibraries) {
+    GTEST_SKIP() << kNoReplacedNew;
+  }
   // Fails on the first growth of an empty list and on a later growth of a full one.
   for (int present : {0, 1, 2}) {
     SCOPED_TRACE(present);

@@ -1,4 +1,6 @@
 # Cross-builds the Windows DLLs with Debian's MinGW-w64 toolchain (package g++-mingw-w64-x86-64-posix):
+#   cmake --preset mingw            (DLLs and tests; ctest --preset mingw runs them under Wine)
+# or, DLLs only:
 #   cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64.cmake \
 #         -DNDARRAY_BUILD_TESTS=OFF
 set(CMAKE_SYSTEM_NAME Windows)

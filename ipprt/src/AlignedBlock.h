@@ -2,7 +2,8 @@
 #define IPPRT_SRC_ALIGNEDBLOCK_H
 
 // Portable 64-byte aligned heap blocks: posix_memalign, or _aligned_malloc on Windows.
-// One system allocation per block; no bookkeeping of our own.
+// One system allocation per block; no bookkeeping of our own. Blocks of kHugePageBytes and more
+// are aligned to kHugePageBytes, and on Linux advised for transparent huge pages.
 
 #include <cstddef>
 
@@ -10,6 +11,7 @@ namespace ipprt {
 namespace detail {
 
 constexpr std::size_t kBlockAlignment = 64;
+constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
 // A block of `bytes` bytes (bytes > 0) aligned to kBlockAlignment, or null.
 void* AlignedAllocate(std::size_t bytes);

@@ -128,3 +128,35 @@ TEST(IppsFree, NullIsIgnoredAndNotCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+// Blocks of 2 MiB and more start on a 2 MiB boundary (where the kernel can back them with huge
+// pages); smaller ones keep the 64-byte alignment. Both kinds go back through the free entries.
+TEST(IppsMalloc, LargeBlocksStartOnHugePageBoundaries) {
+  const std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const long long before = ipprtAllocatedBlocks() - ipprtFreedBlocks();
+  Ipp8u* large = ippsMalloc_8u(static_cast<int>(kHuge) + 100);
+  Ipp8u* exact = ippsMalloc_8u(static_cast<int>(kHuge));
+  Ipp8u* small = ippsMalloc_8u(static_cast<int>(kHuge) - 64);
+  int step = 0;
+  Ipp32f* image = ippiMalloc_32f_C1(1024, 1024, &step);
+  ASSERT_TRUE(large != nullptr && exact != nullptr && small != nullptr && image != nullptr);
+#if defined(__linux__)
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large) % kHuge, 0u);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(exact) % kHuge, 0u);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(image) % kHuge, 0u);
+#endif
+  EXPECT_TRUE(Aligned64(small));
+  std::memset(large, 1, kHuge + 100);
+  std::memset(exact, 2, kHuge);
+  std::memset(small, 3, kHuge - 64);
+  std::memset(image, 4, static_cast<std::size_t>(step) * 1024);
+  ippsFree(large);
+  ippsFree(exact);
+  ippsFree(small);
+  ippiFree(image);
+  EXPECT_EQ(ipprtAllocatedBlocks() - ipprtFreedBlocks(), before);
+}
+
+}  // namespace

@@ -95,3 +95,34 @@ TEST(IppsSet, RefusesNullDestinationAndNegativeLength) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fills beyond the caches take another path (stores that bypass them); its head, body and tail
+// must land as exactly as those of short fills, at every phase of the value.
+template <class T>
+void CheckLargeFill(IppStatus (*set)(T, T*, int), const char* name) {
+  const T value = ipprt_test::DistinctBytes<T>(0x21);
+  const int len = static_cast<int>((std::size_t{5} << 20) / sizeof(T)) + 3;
+  for (std::size_t offset : {std::size_t{0}, sizeof(T), std::size_t{24} % 64 + sizeof(T) / 2}) {
+    SCOPED_TRACE(std::string(name) + " offset " + std::to_string(offset));
+    GuardedBuffer dst(static_cast<std::size_t>(len) * sizeof(T), offset % 64);
+    ASSERT_EQ(set(value, dst.as<T>(), len), ippStsNoErr);
+    std::size_t wrong = 0;
+    for (int i = 0; i < len; ++i) {
+      wrong += std::memcmp(dst.begin() + static_cast<std::size_t>(i) * sizeof(T), &value,
+                           sizeof(T)) != 0;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_TRUE(dst.GuardsIntact());
+  }
+}
+
+TEST(IppsSet, FillsLargerThanTheCachesAreExact) {
+  CheckLargeFill(ippsSet_16s, "ippsSet_16s");
+  CheckLargeFill(ippsSet_32s, "ippsSet_32s");
+  CheckLargeFill(ippsSet_64f, "ippsSet_64f");
+  CheckLargeFill(ippsSet_64fc, "ippsSet_64fc");
+}
+
+}  // namespace

@@ -3,15 +3,8 @@
 # are ignored. Usage: cmake -DNM=<nm> -DLIBRARY=<libmxbridge.so> -P CheckExports.cmake
 cmake_minimum_required(VERSION 3.25)
 
-set(expected
-  _mx2nd_DestroyArray _mx2nd_DuplicateArray _mx2nd_IsFunctionHandle _mx2nd_IsSparse
-  _mx2nd_IsStruct _mx2nd_IsCell _mx2nd_IsNumeric _mx2nd_IsEmpty _mx2nd_IsComplex
-  _mx2nd_IsLogical _mx2nd_IsChar _mx2nd_GetClassID _mx2nd_GetM _mx2nd_GetN
-  _mx2nd_GetNumberOfDimensions _mx2nd_GetDimensions _mx2nd_GetPr _mx2nd_GetPi _mx2nd_GetIr
-  _mx2nd_GetJc _mx2nd_GetString _mx2nd_CreateString _mx2nd_CreateNumericArray
-  _mx2nd_CreateSparse _mx2nd_CreateCellArray _mx2nd_CreateStructArray _mx2nd_GetCell
-  _mx2nd_SetCell _mx2nd_GetNumberOfFields _mx2nd_GetFieldNameByNumber _mx2nd_GetFieldByNumber
-  _mx2nd_SetFieldByNumber _mx2nd_CallFunction _mx2nd_WarnMsgTxt _mx2nd_ErrMsgTxt mexFunction)
+include(${CMAKE_CURRENT_LIST_DIR}/BridgeExports.cmake)
+set(expected ${MXBRIDGE_EXPORTS})
 set(ignored _init _fini __bss_start _edata _end)
 
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}

@@ -13,7 +13,17 @@
 #include <string>
 #include <vector>
 
-#define RECORDING_API __attribute__((visibility("default")))
+#if defined(_WIN32)
+// On Windows the recording host is itself the DLL named libmx.dll that the bridge imports from
+// (with a libmex.dll forwarding to it), found before the stand-in host in the test's own folder.
+#  if defined(RECORDING_BUILDING)
+#    define RECORDING_API __declspec(dllexport)
+#  else
+#    define RECORDING_API __declspec(dllimport)
+#  endif
+#else
+#  define RECORDING_API __attribute__((visibility("default")))
+#endif
 
 namespace recording {
 

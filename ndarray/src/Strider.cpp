@@ -81,9 +81,9 @@ void Strider::Init(const CVector2<int>& start, const CVector2<int>& end, const C
         steps[d] + (std::int64_t{startSubs[d - 1]} - endSubs[d - 1]) * steps[d - 1]);
 
   dimsNum = n;
-  startIndex = static_cast<int>(first);
+  startIndex = first;
   currentIndex = startIndex;
-  endIndex = static_cast<int>(last);
+  endIndex = last;
   CacheData();
 }
 

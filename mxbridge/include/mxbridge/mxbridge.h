@@ -87,8 +87,9 @@ MXBRIDGE_API void _mx2nd_WarnMsgTxt(const char* text);
 /* Raises the host's error; does not return to the caller. */
 MXBRIDGE_API void _mx2nd_ErrMsgTxt(const char* text);
 
-/* The module gateway; its body is empty. */
-MXBRIDGE_API void mexFunction(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs);
+/* The module gateway; the bridge's body is empty, and each module defines its own. */
+MXBRIDGE_GATEWAY_API void mexFunction(int nlhs, mxArray** plhs, int nrhs,
+                                      const mxArray** prhs);
 
 #ifdef __cplusplus
 }

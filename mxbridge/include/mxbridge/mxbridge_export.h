@@ -12,4 +12,13 @@
 #  define MXBRIDGE_API __attribute__((visibility("default")))
 #endif
 
+/* MXBRIDGE_GATEWAY_API marks mexFunction: exported by the bridge and by every module, which
+ * defines its own. On Windows a module is built with MXBRIDGE_MODULE defined (ndarray_add_mex does
+ * this), so that its gateway is exported from the module instead of imported from the bridge. */
+#if defined(_WIN32) && defined(MXBRIDGE_MODULE)
+#  define MXBRIDGE_GATEWAY_API __declspec(dllexport)
+#else
+#  define MXBRIDGE_GATEWAY_API MXBRIDGE_API
+#endif
+
 #endif

@@ -1,6 +1,8 @@
 #ifndef NDARRAY_STRIDER_H
 #define NDARRAY_STRIDER_H
 
+#include <cstdint>
+
 #include <ndarray/CVector2.h>
 #include <ndarray/ndarray_export.h>
 
@@ -43,9 +45,15 @@ public:
 
   /// Moves to the next element; past the last one isEnd() becomes true and stays true.
   void operator++() {
+    // End subscript 0 is read before subscript 0 is stored: the compiler cannot tell the two
+    // vectors apart, and read after the store it would wait for the store to finish.
+    int* const sub = sub_;
+    const int end0 = end_[0];
+    const int next = sub[0] + 1;
     ++currentIndex;
-    if (++sub_[0] < end_[0]) return;
-    CarryForward();
+    sub[0] = next;
+    if (next < end0) return;
+    WrapForward();
   }
 
   /// Elements left in the current run along dimension 0, the current one included.
@@ -53,16 +61,21 @@ public:
 
   /// Moves to the first element of the next run, as GetRunLength() calls of operator++ would.
   void NextRun() {
-    currentIndex += end_[0] - 1 - sub_[0];
-    sub_[0] = end_[0] - 1;
-    ++*this;
+    const int last = end_[0] - 1;
+    currentIndex += last - sub_[0] + 1;
+    sub_[0] = last + 1;
+    WrapForward();
   }
 
   /// Moves to the previous element; before the first one isStart() becomes true.
   void operator--() {
+    int* const sub = sub_;
+    const int start0 = start_[0];
+    const int previous = sub[0] - 1;
     --currentIndex;
-    if (--sub_[0] >= start_[0]) return;
-    CarryBackward();
+    sub[0] = previous;
+    if (previous >= start0) return;
+    WrapBackward();
   }
 
   void GotoStart() {
@@ -86,30 +99,35 @@ public:
   /// Subscript i of the current position; "index is out of range" unless 0 <= i < GetDim().
   int GetSubIndex(int i) { return subscripts[i]; }
 
-  int GetCurrentIndex() const { return currentIndex; }
-  int GetStartIndex() const { return startIndex; }
-  int GetEndIndex() const { return endIndex; }
+  int GetCurrentIndex() const { return static_cast<int>(currentIndex); }
+  int GetStartIndex() const { return static_cast<int>(startIndex); }
+  int GetEndIndex() const { return static_cast<int>(endIndex); }
 
 private:
   void Init(const CVector2<int>& start, const CVector2<int>& end, const CVector2<int>& sizes,
             const CVector2<int>& steps);
   void CacheData();
 
-  // The wrap part of operator++: dimension 0 has run past its end. Every index below is < N,
-  // and all cached vectors hold N entries, so the raw accesses stay in range.
-  void CarryForward() {
-    int d = 0;
-    for (;;) {
-      if (currentIndex > endIndex) return;  // past the last element: subscript 0 stays at its end
-      sub_[d] = start_[d];
-      if (++d == dimsNum) return;
+  // The wrap part of operator++: subscript 0 has just reached its end. Past the last element
+  // nothing more changes; otherwise each dimension that reaches its end goes back to its start and
+  // the next one moves on. Inline, with no call, so that a walk keeps its state in registers.
+  // Subscript 0 is stored last, so that the compiler knows its value after every step and need not
+  // load it again. Every index below is < N, and all cached vectors hold N entries, so the raw
+  // accesses stay in range.
+  void WrapForward() {
+    if (currentIndex > endIndex) return;  // past the last element: subscript 0 stays at its end
+    int* const sub = sub_;
+    const int first = start_[0];
+    for (int d = 1; d < dimsNum; ++d) {
       currentIndex += carry_[d];
-      if (++sub_[d] < end_[d]) return;
+      if (++sub[d] < end_[d] || currentIndex > endIndex) break;
+      sub[d] = start_[d];
     }
+    sub[0] = first;
   }
 
-  // The wrap part of operator--: dimension 0 has run below its start.
-  void CarryBackward() {
+  // The wrap part of operator--: subscript 0 has just gone below its start.
+  void WrapBackward() {
     int d = 0;
     for (;;) {
       sub_[d] = end_[d] - 1;
@@ -119,10 +137,14 @@ private:
     }
   }
 
+  // The indices are kept 64 bits wide, in a type that an int store cannot alias: the steps store
+  // the subscripts, ints in heap storage the compiler cannot tell apart from this object, and with
+  // int indices every such store made it load the indices again. Their values always fit an int
+  // (Init refuses a box whose indices do not), and the getters return them as int.
   int dimsNum;
-  int currentIndex;
-  int startIndex;
-  int endIndex;
+  std::int64_t currentIndex;
+  std::int64_t startIndex;
+  std::int64_t endIndex;
   CSafeVector<int> subscripts;
   CSafeVector<int> steps;
   CSafeVector<int> carrySteps;

@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""Writes the benchmark report (Markdown, to stdout) from the JSON files of scripts/bench.sh.
+
+Every ratio is taken between two figures of the same run of the same program: the median over
+the repetitions of the CPU time per iteration (wall time for the fresh-block rows, whose cost is
+mostly the kernel's)."""
+import glob
+import json
+import os
+import platform
+import subprocess
+import sys
+
+PRESETS = [("bench-o2", "-O2"), ("bench", "-O3")]
+
+
+def load(folder):
+    runs = {}
+    context = {}
+    for path in glob.glob(os.path.join(folder, "*.json")):
+        name = os.path.basename(path)[:-5]
+        preset, program = name.split("-bench_")
+        with open(path) as f:
+            data = json.load(f)
+        context = data["context"]
+        for b in data["benchmarks"]:
+            if b.get("aggregate_name") != "median":
+                continue
+            key = b["run_name"]
+            time = b["real_time"] if key.endswith("real_time") else b["cpu_time"]
+            runs[(preset, key)] = time
+    return runs, context
+
+
+def first_line(command):
+    try:
+        return subprocess.run(command, capture_output=True, text=True, check=True).stdout.splitlines()[0]
+    except (OSError, subprocess.CalledProcessError, IndexError):
+        return "unknown"
+
+
+def machine():
+    model = "unknown CPU"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    thp = "unknown"
+    try:
+        with open("/sys/kernel/mm/transparent_hugepage/enabled") as f:
+            thp = f.read().strip()
+    except OSError:
+        pass
+    return model, os.cpu_count(), platform.release(), thp
+
+
+def fmt_time(ns):
+    if ns is None:
+        return "–"
+    if ns >= 1e6:
+        return f"{ns / 1e6:.2f} ms"
+    if ns >= 1e3:
+        return f"{ns / 1e3:.1f} µs"
+    return f"{ns:.0f} ns"
+
+
+def ratio(a, b):
+    return None if a is None or b is None or b == 0 else a / b
+
+
+def fmt_ratio(r):
+    return "–" if r is None else f"{r:.2f}"
+
+
+def verdict(r, goal, at_most):
+    if r is None:
+        return "–"
+    return "yes" if (r <= goal if at_most else r >= goal) else "**no**"
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else "build/bench-results"
+    runs, context = load(folder)
+    get = lambda preset, key: runs.get((preset, key))
+    model, cpus, kernel, thp = machine()
+    out = []
+    w = out.append
+    w("# Benchmark results")
+    w("")
+    w("Written by `bash scripts/bench.sh` (do not edit by hand). Each ratio compares two figures of")
+    w("the same run of one program: medians over the repetitions of the CPU time per iteration (wall")
+    w("time for the fresh blocks).")
+    w("")
+    w(f"- Machine: {model}, {cpus} logical CPUs, Linux {kernel}, transparent huge pages `{thp}`")
+    w(f"- Compiler: {first_line(['c++', '--version'])}")
+    w("- Flags: preset `bench-o2`: `-O2 -DNDEBUG`, preset `bench`: `-O3 -DNDEBUG`; both")
+    w("  `-Wall -Wextra -Werror`, baseline x86-64 (no `-march`); libraries and benchmarks alike")
+    w(f"- Run {context.get('date', '')}; load average "
+      f"{', '.join(format(x, '.2f') for x in context.get('load_avg', [])) or 'unknown'} "
+      "(figures taken while other work shares the CPUs are noisy: re-run on a quiet machine)")
+    w("")
+
+    # Walks.
+    w("## Walking a ROI")
+    w("")
+    w("Sum of a 256 x 256 x 32 ROI from (128, 128, 16) in a 512 x 512 x 64 array (`roi:0`), and of")
+    w("the same ROI only 3 elements wide (`roi:1`, a carry every third element). *scalar* is the")
+    w("hand-written row loop compiled without vectorisation, *hand* the same loop as the compiler")
+    w("builds it (vectorised at -O3). Ratio = our time / reference time (lower is better).")
+    w("")
+    w("| row | build | ours | reference | ratio | goal | met |")
+    w("|---|---|---|---|---|---|---|")
+    rows = []
+    for t, tname in (("u8", "uint8"), ("f32", "float")):
+        rows.append((f"{tname} element walk vs scalar hand loop", f"walk/{t}/roi:0", f"scalar/{t}/roi:0",
+                     {"-O2": 1.25, "-O3": 1.25}))
+    for t, tname in (("u8", "uint8"), ("f32", "float")):
+        rows.append((f"{tname} run walk vs hand loop", f"runs/{t}/roi:0", f"hand/{t}/roi:0",
+                     {"-O2": 1.0, "-O3": 1.1}))
+    for t, tname in (("u8", "uint8"), ("f32", "float")):
+        rows.append((f"{tname} element walk vs scalar hand loop, narrow ROI", f"walk/{t}/roi:1",
+                     f"scalar/{t}/roi:1", None))
+        rows.append((f"{tname} run walk vs hand loop, narrow ROI", f"runs/{t}/roi:1", f"hand/{t}/roi:1", None))
+    for label, ours, ref, goals in rows:
+        for preset, flag in PRESETS:
+            a, b = get(preset, ours), get(preset, ref)
+            r = ratio(a, b)
+            goal = goals[flag] if goals else None
+            w(f"| {label} | {flag} | {fmt_time(a)} | {fmt_time(b)} | {fmt_ratio(r)} | "
+              f"{'≤ ' + format(goal, 'g') if goal else '–'} | {verdict(r, goal, True) if goal else '–'} |")
+    w("")
+
+    # Peers.
+    w("## The ROI walk beside VIGRA and ITK")
+    w("")
+    w("The same ROI sum (`roi:0`) in one program: our element and run walks, VIGRA's")
+    w("`MultiArrayView::subarray` scanned with its `StridedScanOrderIterator`, and ITK's")
+    w("`ImageRegionConstIteratorWithIndex` over the region. Ratio = peer time / our element walk's")
+    w("time (above 1: the peer is slower).")
+    w("")
+    w("| type | build | our element walk | our run walk | VIGRA | ratio | ITK | ratio |")
+    w("|---|---|---|---|---|---|---|---|")
+    any_peer = False
+    for t in ("u8", "f32"):
+        for preset, flag in PRESETS:
+            walk = get(preset, f"ours/walk/{t}")
+            if walk is None:
+                continue
+            any_peer = True
+            vigra, itk = get(preset, f"vigra/scan/{t}"), get(preset, f"itk/withindex/{t}")
+            w(f"| {t} | {flag} | {fmt_time(walk)} | {fmt_time(get(preset, f'ours/runs/{t}'))} | "
+              f"{fmt_time(vigra)} | {fmt_ratio(ratio(vigra, walk))} | {fmt_time(itk)} | "
+              f"{fmt_ratio(ratio(itk, walk))} |")
+    if not any_peer:
+        w("| – | – | not built: neither VIGRA nor ITK is installed (`--with-peers`) | | | | | |")
+    w("")
+
+    # Fills.
+    sizes = [(4096, "4 KiB"), (65536, "64 KiB"), (1048576, "1 MiB"), (67108864, "64 MiB")]
+    w("## Fills")
+    w("")
+    w("`ippsSet` of values 1 to 16 bytes wide whose bytes differ, beside `memset` of the same bytes")
+    w("at the same destination (64-byte aligned, or 16 bytes past such a boundary). Ratio = `memset`")
+    w("time / our time: our speed as a fraction of `memset`'s (goal ≥ 0.9).")
+    w("")
+    w("| value | bytes | align | -O2 ours | -O2 memset | -O2 ratio | -O3 ours | -O3 memset | -O3 ratio | met |")
+    w("|---|---|---|---|---|---|---|---|---|---|")
+    for width in (1, 2, 4, 8, 16):
+        for size, sname in sizes:
+            for align in (64, 16):
+                cells, met = [], True
+                for preset, _ in PRESETS:
+                    a = get(preset, f"set/{width}B/bytes:{size}/align:{align}")
+                    m = get(preset, f"memset/bytes:{size}/align:{align}")
+                    r = ratio(m, a)
+                    met = met and r is not None and r >= 0.9
+                    cells += [fmt_time(a), fmt_time(m), fmt_ratio(r)]
+                w(f"| {width} B | {sname} | {align} | " + " | ".join(cells) + f" | {'yes' if met else '**no**'} |")
+    w("")
+    w("The facade's `ippsSet` (element types of each width, 64-byte aligned):")
+    w("")
+    w("| value | bytes | -O2 ratio | -O3 ratio | met |")
+    w("|---|---|---|---|---|")
+    for width in (1, 2, 4, 8, 16):
+        for size, sname in sizes:
+            rs = [ratio(get(p, f"memset/bytes:{size}/align:64"), get(p, f"facade/{width}B/bytes:{size}/align:64"))
+                  for p, _ in PRESETS]
+            met = all(r is not None and r >= 0.9 for r in rs)
+            w(f"| {width} B | {sname} | {fmt_ratio(rs[0])} | {fmt_ratio(rs[1])} | {'yes' if met else '**no**'} |")
+    w("")
+
+    # Copies and fresh blocks.
+    w("## Copies and fresh blocks")
+    w("")
+    w("`ippsCopy_8u` beside `memcpy` (ratio = `memcpy` time / ours), and a fresh 64 MiB block from")
+    w("the facade's `ippsMalloc`, written once with `memset` and freed, beside `malloc` + the same")
+    w("write + `free` (ratio = `malloc` time / ours; goal ≥ 3).")
+    w("")
+    w("| row | build | ours | reference | ratio | goal | met |")
+    w("|---|---|---|---|---|---|---|")
+    for size, sname in sizes:
+        for preset, flag in PRESETS:
+            a = get(preset, f"copy/bytes:{size}/align:64")
+            m = get(preset, f"memcpy/bytes:{size}/align:64")
+            w(f"| `ippsCopy` {sname} vs `memcpy` | {flag} | {fmt_time(a)} | {fmt_time(m)} | {fmt_ratio(ratio(m, a))} | – | – |")
+    for preset, flag in PRESETS:
+        a = get(preset, "fresh/ipps/67108864/real_time")
+        m = get(preset, "fresh/malloc/67108864/real_time")
+        r = ratio(m, a)
+        w(f"| fresh 64 MiB block written once vs `malloc` | {flag} | {fmt_time(a)} | {fmt_time(m)} | "
+          f"{fmt_ratio(r)} | ≥ 3 | {verdict(r, 3, False)} |")
+    w("")
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    main()

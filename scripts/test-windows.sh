@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows DLLs and every test with MinGW-w64 (the mingw preset) and runs the tests
+# under Wine: headless, in a throw-away Wine prefix that is removed afterwards, with the Wine server
+# stopped at the end. Prints the ctest summary line of the Wine run last.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh core mingw
+
+jobs=${JOBS:-$(nproc)}
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/ndarray-wine.XXXXXX")
+export WINEPREFIX WINEDEBUG=-all
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+log=$(mktemp "${TMPDIR:-/tmp}/ndarray-wine-ctest.XXXXXX")
+cleanup() {
+  "$wineserver" -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX" "$log"
+}
+trap cleanup EXIT
+
+echo "== mingw build (Windows x64 DLLs and tests)"
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw -j "$jobs"
+
+# One process makes the new prefix (about 10 s), not the first tests all at once.
+build/mingw/wine-run.sh wineboot --init >/dev/null 2>&1 || true
+
+echo "== mingw tests under Wine"
+status=0
+ctest --preset mingw -j "$jobs" 2>&1 | tee "$log" || status=$?
+summary=$(grep -E '^[0-9]+% tests passed' "$log" || echo "no ctest summary")
+
+echo "== mingw SDK installed, example modules cross-built against it as .mexw64, tables checked"
+prefix=$PWD/build/mingw-sdk
+rm -rf "$prefix"
+cmake --install build/mingw --prefix "$prefix" >/dev/null
+cmake -S examples -B build/mingw-examples -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64.cmake" \
+  -Dndarray_DIR="$prefix/lib/cmake/ndarray" >/dev/null
+cmake --build build/mingw-examples -j "$jobs"
+modules_status=0
+(cd build/mingw-examples && ctest --output-on-failure -j "$jobs") 2>&1 | tee "$log" || modules_status=$?
+modules_summary=$(grep -E '^[0-9]+% tests passed' "$log" || echo "no ctest summary")
+
+echo "Windows modules (tables): $modules_summary"
+echo "Windows (Wine): $summary"
+((status == 0)) && exit "$modules_status"
+exit "$status"
