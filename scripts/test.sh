@@ -39,3 +39,6 @@ bash scripts/test-valgrind.sh
 
 echo "== clang-tidy (the libraries' sources)"
 bash scripts/test-tidy.sh
+
+echo "== hostile host input (modules and libraries under AddressSanitizer, in octave-cli)"
+bash scripts/test-hostile.sh
