@@ -8,6 +8,8 @@
 // field with their sources, and a refusal must be the library's Exception.
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -113,8 +115,12 @@ void CheckConsistent(const Slot& slot) {
     for (int k = 1; k < n; ++k) rows *= a.GetRoiSizes()[k];
     FUZZ_CHECK(roi.height == rows);
     FUZZ_CHECK(roi.y == (n >= 2 ? a.GetRoiStarts()[1] : 0));
-    FUZZ_CHECK(roi.x >= 0 && roi.y >= 0 && static_cast<long long>(roi.x) + roi.width <= mem.width &&
-               static_cast<long long>(roi.y) + roi.height <= mem.height);
+    // The 2-D ROI lies in the 2-D memory. An array with a zero extent has no 2-D memory (a width
+    // or height of 0), and its ROI start there is where the N-dimensional start puts it.
+    FUZZ_CHECK(roi.x >= 0 && roi.y >= 0);
+    if (mem.width > 0 && mem.height > 0)
+      FUZZ_CHECK(static_cast<long long>(roi.x) + roi.width <= mem.width &&
+                 static_cast<long long>(roi.y) + roi.height <= mem.height);
   }
   if (roiCount == 0) return;
 
@@ -145,6 +151,24 @@ void CheckConsistent(const Slot& slot) {
       CheckInside(a, a.Data() + static_cast<long long>(r) * a.GetRowStep() +
                          static_cast<long long>(ch) * x * s,
                   static_cast<long long>(ch) * s);
+}
+
+// With FUZZ_TRACE set, each step and the arrays after it are printed (to replay a finding).
+void Trace(int step, int op, bool refused, const Slot* slots) {
+  static const bool enabled = std::getenv("FUZZ_TRACE") != nullptr;
+  if (!enabled) return;
+  std::fprintf(stderr, "step %d: op %d%s\n", step, op, refused ? " (refused)" : "");
+  for (int i = 0; i < 3; ++i) {
+    const FuzzArray& a = *slots[i].array;
+    const Roi2d<int> r = a.GetRoi();
+    std::fprintf(stderr, "  [%d] type %d layout %d numEl %d dims", i, a.GetDataType(),
+                 a.GetChannelType(), a.GetNumEl());
+    for (int k = 0; k < a.GetDimsNum(); ++k)
+      std::fprintf(stderr, " %d(%d+%d,s%d)", a.GetDims()[k], a.GetRoiStarts()[k],
+                   a.GetRoiSizes()[k], a.GetSteps()[k]);
+    std::fprintf(stderr, " | roi %d %d %d %d mem %d %d rowStep %d planes %d\n", r.x, r.y, r.width,
+                 r.height, a.Mem().width, a.Mem().height, a.GetRowStep(), a.GetPlanesNum());
+  }
 }
 
 bool SameDescription(const FuzzArray& a, const FuzzArray& b) {
@@ -368,6 +392,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (op <= 6 || op == 9) FUZZ_CHECK(refused == expectedRefusal);
     if (refused && mustRebuild) Reset(target, in);
+    Trace(step, op, refused, slots);
     for (const Slot& slot : slots) CheckConsistent(slot);
   }
   return 0;
