@@ -171,6 +171,28 @@ void Trace(int step, int op, bool refused, const Slot* slots) {
   }
 }
 
+// Whether plane i of the source, viewed with the source's first two ROI dimensions, lies in the
+// block: every ROI pixel through the view's 2-D rows and through its walk (the model's units).
+bool PlaneViewFits(const Slot& slot, int plane) {
+  const FuzzArray& a = *slot.array;
+  const int n = a.GetDimsNum();
+  const long long ch = Channels(a), s = a.GetPixelSize();
+  const long long x0 = a.GetStartingPoint(0), y0 = a.GetStartingPoint(1);
+  const long long w = a.GetRoiSize(0), h = a.GetRoiSize(1);
+  if (a.Block() == nullptr || w <= 0 || h <= 0) return true;
+  const long long block = static_cast<long long>(a.GetNumEl()) * s;
+  const long long origin = (a.Origin() - a.Block()) + static_cast<long long>(plane) * a.GetPlaneStep();
+  const long long row = n >= 2 ? a.GetSteps()[1] : a.GetDim(0);
+  for (long long y = 0; y < h; ++y)
+    for (long long x = 0; x < w; ++x) {
+      const long long view = origin + (y0 + y) * a.GetRowStep() + ch * s * (x0 + x);
+      const long long walk =
+          origin + (ch * (x0 + x) + (slot.elementSteps ? 1 : ch) * (y0 + y) * row) * s;
+      if (view < 0 || view + ch * s > block || walk < 0 || walk + ch * s > block) return false;
+    }
+  return true;
+}
+
 bool SameDescription(const FuzzArray& a, const FuzzArray& b) {
   const Roi2d<int> ra = a.GetRoi(), rb = b.GetRoi();
   const int n = a.GetDimsNum();
@@ -358,7 +380,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 9: {  // GetLogicalPlane
         const int plane = in.Int(-1, source.array->GetPlanesNum());
-        expectedRefusal = plane < 0 || plane >= source.array->GetPlanesNum() || &source == &target;
+        expectedRefusal = plane < 0 || plane >= source.array->GetPlanesNum() || &source == &target ||
+                          !PlaneViewFits(source, plane);
         refused = fuzz::Throws([&] { source.array->GetLogicalPlane(plane, a); });
         if (!refused) target.elementSteps = source.elementSteps;
         break;
