@@ -3,6 +3,7 @@
 % Run with the installed module folder on the path:
 %   octave-cli --no-history --eval "addpath('<prefix>/lib/ndarray/mex'); bench_modules"
 function bench_modules ()
+  pkg load image
   rand ("seed", 1);
   cases = {};
 
@@ -16,6 +17,33 @@ function bench_modules ()
   cases(end+1, :) = {"ind2sub, 4 M indices of 256 x 256 x 64 (3 outputs)", ...
                      @() ind2sub (dims, ind), @() nd_ind2sub (dims, ind), 3};
 
+  % Morphology of a random 256 x 256 x 64 uint8 volume: a box, and a non-separable mask (the
+  % 18-neighbourhood: the box without its eight corners).
+  A = uint8 (randi ([0 255], dims));
+  box = true (3, 3, 3);
+  mask18 = box;
+  mask18([1 3], [1 3], [1 3]) = false;
+  cases(end+1, :) = {"imdilate, 256 x 256 x 64 uint8, ones(3,3,3)", ...
+                     @() imdilate (A, box), @() nd_imdilate (A, box), 1};
+  cases(end+1, :) = {"imdilate, 256 x 256 x 64 uint8, 3x3x3 without corners", ...
+                     @() imdilate (A, mask18), @() nd_imdilate (A, mask18), 1};
+  cases(end+1, :) = {"imerode, 256 x 256 x 64 uint8, ones(3,3,3)", ...
+                     @() imerode (A, box), @() nd_imerode (A, box), 1};
+  cases(end+1, :) = {"imerode, 256 x 256 x 64 uint8, 3x3x3 without corners", ...
+                     @() imerode (A, mask18), @() nd_imerode (A, mask18), 1};
+
+  % Reconstruction, 26-connected: (a) a random mask and the marker 40 below it; (b) a long winding
+  % path: in every other plane a serpentine of 128 corridors along dimension 0, joined at
+  % alternate ends, the planes between closed but for one voxel that joins the end of one
+  % serpentine to the start of the next; one seed at the start, grey values along the way. The
+  % path is over a million voxels long: repeated dilation would need that many passes.
+  marker = A - 40;
+  cases(end+1, :) = {"imreconstruct (a), random mask, marker = mask - 40", ...
+                     @() imreconstruct (marker, A), @() nd_imreconstruct (marker, A), 1};
+  [seed, path] = serpentine (dims);
+  cases(end+1, :) = {"imreconstruct (b), serpentine path of 1 M voxels", ...
+                     @() imreconstruct (seed, path), @() nd_imreconstruct (seed, path), 1};
+
   printf ("| Case | Host (s) | Module (s) | Host / module | Equal |\n");
   printf ("|---|---:|---:|---:|:---:|\n");
   for i = 1:rows (cases)
@@ -25,6 +53,29 @@ function bench_modules ()
     printf ("| %s | %.4f | %.4f | %.1fx | %s |\n", name, t_host, t_module, t_host / t_module, ...
             yes_no (isequal (want, got)));
   end
+end
+
+% The mask of the long winding path (grey values 100 to 255 on the path, 0 elsewhere) and a
+% marker that is 0 but for the path's first voxel.
+function [seed, path] = serpentine (dims)
+  plane = zeros (dims(1), dims(2), "uint8");
+  plane(:, 1:2:end - 1) = 1;
+  for j = 2:2:dims(2) - 2
+    plane(1 + (mod (j / 2, 2) == 1) * (dims(1) - 1), j) = 1;
+  end
+  path = zeros (dims, "uint8");
+  for z = 1:dims(3)
+    if (mod (z, 2) == 1)
+      path(:, :, z) = plane;
+    elseif (mod (z / 2, 2) == 1)
+      path(1, dims(2) - 1, z) = 1;
+    else
+      path(1, 1, z) = 1;
+    end
+  end
+  path .*= uint8 (randi ([100 255], dims));
+  seed = zeros (dims, "uint8");
+  seed(1) = 255;
 end
 
 % The median of 3 timed runs, and the outputs of the last.
