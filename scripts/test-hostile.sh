@@ -3,8 +3,8 @@
 # UndefinedBehaviorSanitizer, installs them into a temporary prefix, and drives every installed
 # module from GNU Octave (the sanitizer runtime preloaded into octave-cli) with generated bad and
 # edge arguments: wrong counts, every class, empty and zero-size arrays, huge dimension values,
-# NaN and Inf, arrays of different sizes. Each call must return (index modules: the host's own
-# answer) or raise a host error; a crash or any sanitizer report fails the run.
+# NaN and Inf, arrays of different sizes. Each call must return (the host's own answer, where its
+# function answers the same call) or raise a host error; a crash or any sanitizer report fails.
 #   bash scripts/test-hostile.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."

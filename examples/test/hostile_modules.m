@@ -1,9 +1,11 @@
 % Drives every module in MEXDIR with generated bad and edge arguments: every argument count from
 % 0 to 6, one hostile value in each position of a plausible call, and seeded random mixtures.
-% Each call either returns or raises a host error; the index modules must agree with the host's
-% sub2ind and ind2sub wherever both answer. Prints one summary line per module and a total
+% Each call either returns or raises a host error; where the host's own function answers the same
+% call (sub2ind, ind2sub; imdilate, imerode, imreconstruct within what the modules document as
+% equal), the answers must be equal. Prints one summary line per module and a total
 % ("hostile: N calls, ...") that scripts/test-hostile.sh looks for; a crash ends the host first.
 function hostile_modules (mexdir)
+  pkg load image
   rand ("seed", 12); randn ("seed", 12);
   files = dir (fullfile (mexdir, "*.mex"));
   assert (numel (files) > 0, "hostile_modules: no modules in %s", mexdir);
@@ -153,6 +155,14 @@ function n = check_against_host (name, args, out)
       host = @sub2ind;
     case "nd_ind2sub"
       host = @ind2sub;
+    case {"nd_imdilate", "nd_imerode", "nd_imreconstruct"}
+      % The image package is the reference where the modules document equal results: arrays of
+      % the six classes without NaN, 0/1 neighbourhoods of no more dimensions than the array, and
+      % a marker of the mask's class and size that nowhere exceeds it.
+      if (! comparable_morphology (name, args))
+        return;
+      end
+      host = str2func (name(4:end));
     otherwise
       return;
   end
@@ -172,4 +182,23 @@ function n = check_against_host (name, args, out)
     end
   end
   n = 1;
+end
+
+function ok = comparable_morphology (name, args)
+  ok = false;
+  classes = {"logical", "uint8", "uint16", "int16", "single", "double"};
+  if (numel (args) < 2)
+    return;
+  end
+  a = args{1}; b = args{2};
+  plain = @(x) (isnumeric (x) || islogical (x)) && isreal (x) && ! issparse (x) && ! isempty (x);
+  if (! plain (a) || ! plain (b) || ! any (strcmp (class (a), classes)) || any (isnan (a(:))))
+    return;
+  end
+  if (strcmp (name, "nd_imreconstruct"))
+    ok = numel (args) == 2 && strcmp (class (a), class (b)) && isequal (size (a), size (b)) ...
+         && ! any (isnan (b(:))) && all (a(:) <= b(:));
+  else
+    ok = numel (args) == 2 && all (b(:) == 0 | b(:) == 1) && ndims (b) <= ndims (a);
+  end
 end
