@@ -124,13 +124,30 @@ void Copy2d(FuzzInput& in, Path path, int typeCode) {
   FUZZ_CHECK(std::memcmp(dst.Bytes(), expected.data(), expected.size()) == 0);
 }
 
+// Element counts: mostly short, some past several cache lines. (Fills past the runtime's 4 MiB
+// streaming threshold are the runtime tests' business: at that size each execution would take
+// milliseconds.)
+int Count1d(FuzzInput& in) {
+  return in.Byte() < 224 ? in.Int(-1, 40) : in.Int(41, 1024);
+}
+
 template <typename T>
 void CopyAndSet1d(FuzzInput& in) {
-  const int n = in.Int(-1, 40);
+  const int n = Count1d(in);
   const std::size_t bytes = static_cast<std::size_t>(n > 0 ? n : 0) * sizeof(T);
-  Guarded src(bytes), dst(bytes);
+  // The destination starts at any element boundary within a cache line (the fills align their
+  // stores themselves); the guards sit right before and after the used bytes.
+  const std::size_t shift = sizeof(T) * static_cast<std::size_t>(in.Int(0, 63)) % 64;
+  Guarded src(bytes), dstBlock(bytes + shift);
   Fill(in, src.Bytes(), bytes);
-  Fill(in, dst.Bytes(), bytes);
+  Fill(in, dstBlock.Bytes(), bytes + shift);
+  struct View {
+    Guarded& block;
+    std::size_t shift;
+    std::uint8_t* Bytes() { return block.Bytes() + shift; }
+    bool GuardsIntact() const { return block.GuardsIntact(); }
+  } dst{dstBlock, shift};
+  const std::vector<std::uint8_t> lead(dstBlock.Bytes(), dstBlock.Bytes() + shift);
   std::vector<std::uint8_t> expected(dst.Bytes(), dst.Bytes() + bytes);
   const bool copy = in.Bool();
   T value;
@@ -149,6 +166,7 @@ void CopyAndSet1d(FuzzInput& in) {
   FUZZ_CHECK(refused == (n < 0));
   if (refused) FUZZ_CHECK(code == 100000 + ippStsSizeErr);
   FUZZ_CHECK(dst.GuardsIntact());
+  FUZZ_CHECK(shift == 0 || std::memcmp(dstBlock.Bytes(), lead.data(), shift) == 0);
   FUZZ_CHECK(bytes == 0 || std::memcmp(dst.Bytes(), expected.data(), bytes) == 0);
 }
 
