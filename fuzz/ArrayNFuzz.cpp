@@ -355,7 +355,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         long long count = code < 14 ? kChannels[code] * kPlanes[code] : 0;
         for (int e : extents) count = Mul(count, e);
+        // A plane view (origin inside the block) does not hold its count from its origin.
         expectedRefusal = code >= 14 || HasNegative(extents) || count != a.GetNumEl() ||
+                          a.Origin() != a.Block() ||
                           Mul(RequestBytes(extents, code < 14 ? layout : C1, ipp8u), a.GetPixelSize()) >
                               0x7fffffff;
         refused = fuzz::Throws([&] {
