@@ -127,7 +127,7 @@ void MorphModule(MorphOp op, int nlhs, mxArray** plhs, int nrhs, const mxArray**
   const Kernel kernel = MakeKernel(prhs[1], extents);
 
   const int classId = _mx2nd_GetClassID(prhs[0]);
-  mxArray* result = CreateArrayLike(prhs[0], classId);
+  mxArray* result = CreateOutputLike(prhs[0], classId);
   plhs[0] = result;
   switch (classId) {
     case kLogical: Run<unsigned char>(op, prhs[0], kernel, extents, result, true); break;

@@ -19,12 +19,14 @@
 ///     Reconstruct(marker, mask, connectivity, result);          // connectivity: 3 x 3 (x 3 ...)
 ///
 /// The connectivity is a 0/1 mask of extent 3 in each of its dimensions (at most as many as the
-/// arrays'), symmetric about its centre, the centre set or not. Marker and mask are copied into
-/// working arrays with a margin of one element in each of the connectivity's dimensions, set to the
-/// lowest value of T (which never raises a neighbour and is never raised), so the neighbour steps
-/// need no bounds test.
+/// arrays'), symmetric about its centre, the centre set or not. The three arrays are whole, packed
+/// arrays (rows one after another, no ROI); the result is the working array: the clipped marker is
+/// written into it and raised there, and the mask is read where it lies. There is no margin: a
+/// row whose neighbour rows all exist (an inner row) takes its steps as they are, a row at the
+/// image's border only the steps whose rows exist, and along dimension 0 the loops run over the
+/// part of the row that has the neighbour.
 ///
-/// Cost: two working arrays of the padded size; the passes read each neighbour once per element of
+/// Cost: a few vectors of one entry per row; the passes read each neighbour once per element of
 /// the rows they do not skip; the queue holds element indices and grows by doubling. Linear in the
 /// number of elements plus the number of raises, however far the propagation runs. NaN values
 /// give an unspecified result.

@@ -79,7 +79,7 @@ void mexFunction(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs) {
     const ArrayNT<unsigned char> conn =
         Connectivity(nrhs > 2 ? prhs[2] : nullptr, extents.GetSize());
 
-    mxArray* result = CreateArrayLike(prhs[0], classId);
+    mxArray* result = CreateOutputLike(prhs[0], classId);
     plhs[0] = result;
     switch (classId) {
       case kLogical:

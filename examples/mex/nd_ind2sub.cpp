@@ -2,9 +2,12 @@
 //
 // With fewer outputs than dimensions the last output runs over the trailing dimensions folded
 // into one; with more, the extra outputs are ones. The indices (any real class but logical) are
-// checked and made 0-based block by block into an index list for the bulk Ind2Sub; blocks are
-// tasks of one CTOperation and a bad index stops the later blocks through the shared CTOp error
-// code. Every output is double, of the indices' size.
+// converted in blocks, the tasks of one CTOperation. A block walks its indices a chunk at a time:
+// they are checked and made 0-based into a small index list that the block reuses, the bulk
+// Ind2Sub turns the list into a point list, and its columns are written (1-based) to the outputs;
+// no array of the inputs' size is made besides the outputs. A bad index stops the later blocks
+// through the shared CTOp error code. Every output is double, of the indices' size.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -16,6 +19,8 @@
 namespace {
 
 constexpr int kBlockPoints = 1 << 16;
+// Indices converted at a time: the index list and the point list stay in the first-level cache.
+constexpr int kChunkPoints = 1024;
 
 class IndexBlock : public CBlockThread {
 public:
@@ -26,49 +31,76 @@ public:
 
   void RunBlock(int) override {
     if (status_.GetErrorCode() != 0) return;
-    VectorNT<int> list(count_);
-    const bool ok = ndmex::WithElementType(_mx2nd_GetClassID(indices_), "IND", [&](auto zero) {
-      return ReadIndices(ndmex::Data<decltype(zero)>(indices_), list.GetData());
-    });
-    if (!ok) {
-      status_.SetErrorCode(1);
-      return;
-    }
-    // Rows packed one after another (an allocated 2-D array would pad each short row to 64 bytes).
     const int width = shape_.GetDimsNum();
-    std::vector<int> buffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(count_));
+    const int chunk = count_ < kChunkPoints ? count_ : kChunkPoints;
+    // Rows packed one after another (an allocated 2-D array would pad each short row to 64 bytes).
+    std::vector<int> buffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(chunk));
     ArrayNT<int> points(CVector2<int>(0));
-    points.Wrap(buffer.data(), Size2d<int>{width, count_});
-    Ind2Sub(shape_, list, points);
-    const int* rows = points.GetDataPtr();
-    const int stride = points.GetRowStep() / static_cast<int>(sizeof(int));
-    for (std::size_t k = 0; k < outs_.size(); ++k) {
-      double* out = outs_[k] + first_;
-      const int* column = rows + k;
-      for (int p = 0; p < count_; ++p) out[p] = column[p * stride] + 1.0;
+    VectorNT<int> list;
+    int listed = 0;  // points the lists are made for
+    const int classId = _mx2nd_GetClassID(indices_);
+    for (int done = 0; done < count_; done += chunk) {
+      const int n = count_ - done < chunk ? count_ - done : chunk;
+      if (n != listed) {
+        points.Wrap(buffer.data(), Size2d<int>{width, n});
+        list.Init(n, IppDataTypeOf<int>::value);
+        listed = n;
+      }
+      const int start = first_ + done;
+      const bool ok = ndmex::WithElementType(classId, "IND", [&](auto zero) {
+        return ReadIndices(ndmex::Data<decltype(zero)>(indices_) + start, n, list.GetData());
+      });
+      if (!ok) {
+        status_.SetErrorCode(1);
+        return;
+      }
+      Ind2Sub(shape_, list, points);
+      const int* rows = points.GetDataPtr();
+      const int stride = points.GetRowStep() / static_cast<int>(sizeof(int));
+      for (std::size_t k = 0; k < outs_.size(); ++k) {
+        double* out = outs_[k] + start;
+        const int* column = rows + k;
+        for (int p = 0; p < n; ++p) out[p] = column[p * stride] + 1.0;
+      }
     }
   }
 
 private:
-  // index - 1 for every index of the block; false at the first that is not an integer from 1 to
-  // the element count.
+  // index - 1 for each of the n indices; false when one is not an integer from 1 to the element
+  // count. The test does not branch (for floating-point indices the loop runs on vectors); a
+  // value out of range is stored as -1 and the chunk refused.
   template <typename T>
-  bool ReadIndices(const T* values, int* list) const {
-    values += first_;
-    for (int p = 0; p < count_; ++p) {
-      const T v = values[p];
-      bool inRange;
-      if constexpr (std::is_floating_point_v<T>) {
-        inRange = v >= 1 && v <= static_cast<T>(total_) && v == static_cast<T>(static_cast<int>(v));
-      } else if constexpr (std::is_signed_v<T>) {
-        inRange = v >= 1 && static_cast<std::int64_t>(v) <= total_;
-      } else {
-        inRange = v >= 1 && static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(total_);
+  bool ReadIndices(const T* values, int n, int* list) const {
+    if constexpr (std::is_floating_point_v<T>) {
+      // The largest value of T not above the count (below 2^31), so that every value the
+      // selects let through converts to an int exactly.
+      T top = static_cast<T>(total_);
+      if (static_cast<std::int64_t>(top) > total_) top = std::nextafter(top, T(0));
+      int bad = 0;
+      for (int p = 0; p < n; ++p) {
+        const T v = values[p];
+        const T low = v >= T(1) ? v : T(0);  // NaN too
+        const T kept = low <= top ? low : T(0);
+        const int s = static_cast<int>(kept);
+        bad |= (s < 1) | (static_cast<T>(s) != v);
+        list[p] = s - 1;
       }
-      if (!inRange) return false;
-      list[p] = static_cast<int>(v) - 1;
+      return bad == 0;
+    } else {
+      bool all = true;
+      for (int p = 0; p < n; ++p) {
+        const T v = values[p];
+        bool ok;
+        if constexpr (std::is_signed_v<T>) {
+          ok = v >= 1 && static_cast<std::int64_t>(v) <= total_;
+        } else {
+          ok = v >= 1 && static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(total_);
+        }
+        all &= ok;
+        list[p] = ok ? static_cast<int>(v) - 1 : -1;
+      }
+      return all;
     }
-    return true;
   }
 
   const ArrayN& shape_;
@@ -94,7 +126,7 @@ void Ind2SubModule(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs) {
 
   std::vector<double*> outs(static_cast<std::size_t>(nout));
   for (int k = 0; k < nout; ++k) {
-    plhs[k] = ndmex::CreateArrayLike(indices, ndmex::kDouble);
+    plhs[k] = ndmex::CreateOutputLike(indices, ndmex::kDouble);
     outs[static_cast<std::size_t>(k)] = ndmex::Data<double>(plhs[k]);
   }
   if (count == 0) return;

@@ -1,9 +1,13 @@
 // IND = nd_sub2ind(DIMS, S1, S2, ..., SN): linear indices of subscripts, as the host's sub2ind.
 //
-// The subscripts (any real class but logical, all of one size) are checked and made 0-based block
-// by block; each block becomes a point list for the bulk Sub2Ind. Blocks are tasks of one
-// CTOperation; a block that meets a bad subscript records which one in the shared CTOp error code,
-// and the later blocks skip their work. IND is double, of the subscripts' size.
+// The subscripts (any real class but logical, all of one size) are converted in blocks, the
+// tasks of one CTOperation. A block walks its points a chunk at a time: each subscript of the
+// chunk is checked and made 0-based into a small point list that the block reuses, the bulk
+// Sub2Ind turns the list into indices, and they are written (1-based) to the output; no array
+// of the inputs' size is made besides the output. A block that meets a bad subscript records
+// which one in the shared CTOp error code, and the later blocks skip their work. IND is double,
+// of the subscripts' size.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -15,9 +19,11 @@
 namespace {
 
 constexpr int kBlockPoints = 1 << 16;
+// Points converted at a time: the point list and the indices stay in the first-level cache.
+constexpr int kChunkPoints = 1024;
 
-// Converts subscripts[first, first + count) of every input into 0-based point-list rows, then
-// into linear indices written (1-based) to the output.
+// Converts subscripts[first, first + count) of every input into linear indices written
+// (1-based) to the output.
 class SubscriptBlock : public CBlockThread {
 public:
   SubscriptBlock(const ArrayN& shape, const std::vector<std::int64_t>& dims,
@@ -28,53 +34,83 @@ public:
   void RunBlock(int) override {
     if (status_.GetErrorCode() != 0) return;
     const int width = shape_.GetDimsNum();
-    // Rows packed one after another (an allocated 2-D array would pad each 12-byte row to 64).
-    std::vector<int> buffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(count_));
-    ArrayNT<int> points(CVector2<int>(0));
-    points.Wrap(buffer.data(), Size2d<int>{width, count_});
-    int* rows = points.GetDataPtr();
-    const int stride = points.GetRowStep() / static_cast<int>(sizeof(int));
     const int nsubs = static_cast<int>(dims_.size());
-    for (int k = 0; k < width; ++k) {
-      if (k >= nsubs) {
-        for (int p = 0; p < count_; ++p) rows[p * stride + k] = 0;
-        continue;
+    const int chunk = count_ < kChunkPoints ? count_ : kChunkPoints;
+    // Rows packed one after another (an allocated 2-D array would pad each 12-byte row to 64).
+    // Columns past the subscripts stay 0 for every chunk.
+    std::vector<int> buffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(chunk), 0);
+    std::vector<int> scratch(static_cast<std::size_t>(chunk));
+    ArrayNT<int> points(CVector2<int>(0));
+    VectorNT<int> indices;
+    int listed = 0;  // points the list and the indices are made for
+    for (int done = 0; done < count_; done += chunk) {
+      const int n = count_ - done < chunk ? count_ - done : chunk;
+      if (n != listed) {
+        points.Wrap(buffer.data(), Size2d<int>{width, n});
+        indices.Init(n, IppDataTypeOf<int>::value);
+        listed = n;
       }
-      const bool ok = ndmex::WithElementType(_mx2nd_GetClassID(subs_[k]), "subscript",
-                                             [&](auto zero) {
-        return ReadColumn(ndmex::Data<decltype(zero)>(subs_[k]), dims_[static_cast<std::size_t>(k)],
-                          rows + k, stride);
-      });
-      if (!ok) {
-        status_.SetErrorCode(k + 1);
-        return;
+      int* rows = points.GetDataPtr();
+      const int stride = points.GetRowStep() / static_cast<int>(sizeof(int));
+      const int start = first_ + done;
+      for (int k = 0; k < nsubs && k < width; ++k) {
+        const bool ok = ndmex::WithElementType(_mx2nd_GetClassID(subs_[k]), "subscript",
+                                               [&](auto zero) {
+          return ReadColumn(ndmex::Data<decltype(zero)>(subs_[k]) + start, n,
+                            dims_[static_cast<std::size_t>(k)], rows + k, stride,
+                            scratch.data());
+        });
+        if (!ok) {
+          status_.SetErrorCode(k + 1);
+          return;
+        }
       }
+      Sub2Ind(shape_, points, indices);
+      const int* index = indices.GetData();
+      double* out = out_ + start;
+      for (int p = 0; p < n; ++p) out[p] = index[p] + 1.0;
     }
-    VectorNT<int> indices(count_);
-    Sub2Ind(shape_, points, indices);
-    for (int p = 0; p < count_; ++p) out_[first_ + p] = indices[p] + 1.0;
   }
 
 private:
-  // Writes each subscript - 1 into column `column` (every `stride` ints); false at the first
-  // subscript that is not an integer from 1 to `dim`.
+  // Writes each of the n subscripts - 1 into column `column` (every `stride` ints); false when
+  // one is not an integer from 1 to `dim`. The test does not branch, so that the loop runs
+  // without a jump per point (and, for floating-point subscripts, on vectors into `scratch`,
+  // n ints, before the strided copy); a value out of range is stored as -1 and the chunk refused.
   template <typename T>
-  bool ReadColumn(const T* values, std::int64_t dim, int* column, int stride) const {
-    values += first_;
-    for (int p = 0; p < count_; ++p) {
-      const T v = values[p];
-      bool inRange;
-      if constexpr (std::is_floating_point_v<T>) {
-        inRange = v >= 1 && v <= static_cast<T>(dim) && v == static_cast<T>(static_cast<std::int64_t>(v));
-      } else if constexpr (std::is_signed_v<T>) {
-        inRange = v >= 1 && static_cast<std::int64_t>(v) <= dim;
-      } else {
-        inRange = v >= 1 && static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(dim);
+  static bool ReadColumn(const T* values, int n, std::int64_t dim, int* column, int stride,
+                         int* scratch) {
+    if constexpr (std::is_floating_point_v<T>) {
+      // The largest value of T not above dim (below 2^31 here: larger shapes are refused before),
+      // so that every value the selects let through converts to an int exactly.
+      T top = static_cast<T>(dim);
+      if (static_cast<std::int64_t>(top) > dim) top = std::nextafter(top, T(0));
+      int bad = 0;
+      for (int p = 0; p < n; ++p) {
+        const T v = values[p];
+        const T low = v >= T(1) ? v : T(0);  // NaN too
+        const T kept = low <= top ? low : T(0);
+        const int s = static_cast<int>(kept);
+        bad |= (s < 1) | (static_cast<T>(s) != v);
+        scratch[p] = s - 1;
       }
-      if (!inRange) return false;
-      column[p * stride] = static_cast<int>(v) - 1;
+      for (int p = 0; p < n; ++p) column[p * stride] = scratch[p];
+      return bad == 0;
+    } else {
+      bool all = true;
+      for (int p = 0; p < n; ++p) {
+        const T v = values[p];
+        bool ok;
+        if constexpr (std::is_signed_v<T>) {
+          ok = v >= 1 && static_cast<std::int64_t>(v) <= dim;
+        } else {
+          ok = v >= 1 && static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(dim);
+        }
+        all &= ok;
+        column[p * stride] = ok ? static_cast<int>(v) - 1 : -1;
+      }
+      return all;
     }
-    return true;
   }
 
   const ArrayN& shape_;
@@ -105,7 +141,7 @@ void Sub2IndModule(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs) {
   const int count = ndmex::NumElements(subs[0], "subscript 1");
   const std::vector<std::int64_t> dims = ndmex::FoldDims(given, nsubs);
 
-  plhs[0] = ndmex::CreateArrayLike(subs[0], ndmex::kDouble);
+  plhs[0] = ndmex::CreateOutputLike(subs[0], ndmex::kDouble);
   if (count == 0) return;
   for (int k = 0; k < nsubs; ++k) {
     if (dims[static_cast<std::size_t>(k)] == 0)

@@ -64,7 +64,7 @@ function markers = markers_for(mask)
 end
 
 classes = {'logical', 'uint8', 'uint16', 'int16', 'single', 'double'};
-sizes = {[1 23], [19 1], [14 11], [9 8 7], [5 6 4 3]};
+sizes = {[1 23], [19 1], [14 11], [9 8 7], [5 6 4 3], [2 3], [3 2 2], [1 4 3], [2 1 3 2]};
 conns = {[], 4, 8, 6, 18, 26};
 for c = 1:numel(classes)
   for s = 1:numel(sizes)
@@ -125,6 +125,19 @@ for c = 1:numel(classes)
   marker(4, 3) = hi;
   compare(marker, mask, 4, 'one seed at the maximum');
 end
+% Outputs of 16384 elements and more are made by the host's own functions, for every class: the
+% result is right, and a second call makes a second array (the first one keeps its values).
+for c = 1:numel(classes)
+  mask = random_array(classes{c}, [40 30 20]);
+  markers = markers_for(mask);
+  compare(markers{1}, mask, [], 'large');
+  first = nd_imreconstruct(markers{1}, mask);
+  second = nd_imreconstruct(markers{end}, mask);
+  if (! isequal(first, imreconstruct(markers{1}, mask)) || ! isequal(second, imreconstruct(markers{end}, mask)))
+    error('nd_imreconstruct: a second large output changed the first (class %s)', classes{c});
+  end
+end
+
 % Empty arrays keep their size and class.
 for c = 1:numel(classes)
   A = random_array(classes{c}, [0 3]);

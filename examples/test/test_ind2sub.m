@@ -44,6 +44,13 @@ function test_ind2sub ()
   [a, b] = ind2sub (big, ind);
   [x, y] = nd_ind2sub (big, int32 (ind));
   expect_same ({a, b}, {x, y}, big, "int32");
+  % Single indices near the count, where the count itself is not a single: the largest single
+  % below it is valid, the one above it is not.
+  ind = single ([2147395584 46341]);
+  [a, b] = ind2sub (big, double (ind));
+  [x, y] = nd_ind2sub (big, ind);
+  expect_same ({a, b}, {x, y}, big, "single");
+  expect_error (@() nd_ind2sub (big, single (2147395840)), "index out of range: values must be integers from 1 to 2147395600");
 
   % Enough indices for several blocks, one bad one in the last block.
   dims = [64 64 64];

@@ -43,6 +43,11 @@ function test_sub2ind ()
                nd_sub2ind (big, [1 46340 46340], [1 1 46340]), big, "double");
   expect_same (sub2ind (big, int32 (46340), int32 (46340)), ...
                nd_sub2ind (big, int32 (46340), int32 (46340)), big, "int32");
+  % One long dimension, where its size is not a single: the largest single below it is valid,
+  % the one above it is not.
+  long = [2147483647 1];
+  expect_same (sub2ind (long, 2147483520, 1), nd_sub2ind (long, single (2147483520), 1), long, "single");
+  expect_error (@() nd_sub2ind (long, single (2147483647), 1), "subscript 1 out of range: values must be integers from 1 to 2147483647");
 
   % Enough subscripts for several blocks, one bad one in the last block.
   dims = [64 64 64];

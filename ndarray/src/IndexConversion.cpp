@@ -1,6 +1,8 @@
 #include <ndarray/IndexConversion.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include <ndarray/Exception.h>
 
@@ -11,12 +13,6 @@ inline int AddTerm(int acc, int sub, int start, int step) {
   const unsigned term = (static_cast<unsigned>(sub) + static_cast<unsigned>(start)) *
                         static_cast<unsigned>(step);
   return static_cast<int>(static_cast<unsigned>(acc) + term);
-}
-
-// Element (row p, column k) of a point list: p row steps and k elements past its first ROI element.
-inline int* PointElement(const ArrayNT<int>& points, int p, int k) {
-  char* first = reinterpret_cast<char*>(points.GetDataPtr());
-  return reinterpret_cast<int*>(first + static_cast<std::ptrdiff_t>(p) * points.GetRowStep()) + k;
 }
 
 // Sum over k < n of (sub(k) + starts[k]) * steps[k].
@@ -35,6 +31,58 @@ void Subscripts(const CVector2<int>& sizes, int n, int index, const Out& out) {
     // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): zero sizes refused first
     out(k, r % sizes[k]);
     r /= sizes[k];
+  }
+}
+
+// Largest dimension count whose steps and divisors the bulk conversions keep on the stack.
+constexpr int kStackDims = 8;
+
+// Division of a non-negative int by a fixed positive one through a multiplication: with
+// M = floor((2^64 - 1) / d) + 1, the quotient of every 32-bit n is the high half of M * n
+// (exact for all n and d below 2^32), and the remainder follows by a multiply-subtract.
+// A divisor of 1 (whose M would not fit) divides as itself.
+class Divisor {
+public:
+  Divisor() = default;
+  explicit Divisor(int d)
+      : d_(static_cast<std::uint32_t>(d)),
+        m_(d == 1 ? 0 : ~std::uint64_t{0} / static_cast<std::uint64_t>(d) + 1) {}
+
+  // r / d, and r % d into rem, for 0 <= r.
+  std::uint32_t Divide(std::uint32_t r, std::uint32_t& rem) const {
+#if defined(__SIZEOF_INT128__)
+    const std::uint32_t q =
+        m_ == 0 ? r
+                : static_cast<std::uint32_t>((static_cast<unsigned __int128>(m_) * r) >> 64);
+#else
+    const std::uint32_t q = r / d_;
+#endif
+    rem = r - q * d_;
+    return q;
+  }
+
+private:
+  std::uint32_t d_ = 1;
+  std::uint64_t m_ = 0;
+};
+
+// out[p] = base + the sum over k < n of sub[k] * step[k] for the point list's rows, in wrapping
+// arithmetic; N > 0 fixes n at compile time (the common dimension counts), 0 leaves it to n.
+template <int N>
+void LinearIndices(const std::uint32_t* stepIn, int n, std::uint32_t base, const char* row,
+                   std::ptrdiff_t rowStep, int count, int* out) {
+  std::uint32_t fixed[N > 0 ? N : 1];
+  const std::uint32_t* step = stepIn;
+  if constexpr (N > 0) {
+    for (int k = 0; k < N; ++k) fixed[k] = stepIn[k];
+    step = fixed;
+  }
+  const int dims = N > 0 ? N : n;
+  for (int p = 0; p < count; ++p, row += rowStep) {
+    const int* sub = reinterpret_cast<const int*>(row);
+    std::uint32_t index = base;
+    for (int k = 0; k < dims; ++k) index += static_cast<std::uint32_t>(sub[k]) * step[k];
+    out[p] = static_cast<int>(index);
   }
 }
 
@@ -76,9 +124,31 @@ void Sub2Ind(const ArrayN& array, const ArrayNT<int>& points, VectorNT<int>& ind
                     __FILE__, __LINE__, 0);
   const int n = array.GetDimsNum();
   const int count = points.GetHeight();
-  for (int p = 0; p < count; ++p)
-    indices[p] = LinearIndex(array.GetSteps(), array.GetRoiStarts(), n,
-                             [&](int k) { return *PointElement(points, p, k); });
+  if (count == 0) return;
+  // The steps and the ROI start's share of every index, read once: the compiler must otherwise
+  // assume that each store of an index may overwrite them. (sub + start) * step summed in
+  // wrapping arithmetic is sub * step summed plus start * step summed, in the same arithmetic.
+  std::uint32_t stackSteps[kStackDims];
+  std::vector<std::uint32_t> heapSteps;
+  std::uint32_t* step = stackSteps;
+  if (n > kStackDims) {
+    heapSteps.resize(static_cast<std::size_t>(n));
+    step = heapSteps.data();
+  }
+  std::uint32_t base = 0;
+  for (int k = 0; k < n; ++k) {
+    step[k] = static_cast<std::uint32_t>(array.GetSteps()[k]);
+    base += static_cast<std::uint32_t>(array.GetRoiStarts()[k]) * step[k];
+  }
+  const char* rows = reinterpret_cast<const char*>(points.GetDataPtr());
+  const std::ptrdiff_t rowStep = points.GetRowStep();
+  int* out = indices.GetData();
+  switch (n) {
+    case 2: LinearIndices<2>(step, 2, base, rows, rowStep, count, out); break;
+    case 3: LinearIndices<3>(step, 3, base, rows, rowStep, count, out); break;
+    case 4: LinearIndices<4>(step, 4, base, rows, rowStep, count, out); break;
+    default: LinearIndices<0>(step, n, base, rows, rowStep, count, out); break;
+  }
 }
 
 void Ind2Sub(const ArrayN& array, const int& index, CVector2<int>& subs) {
@@ -96,7 +166,32 @@ void Ind2Sub(const ArrayN& array, const VectorNT<int>& indices, ArrayNT<int>& po
   const int n = array.GetDimsNum();
   VerifyNoZeroSize(array.GetDims(), n);
   const int count = points.GetHeight();
-  for (int p = 0; p < count; ++p)
-    Subscripts(array.GetDims(), n, indices[p],
-               [&](int k, int v) { *PointElement(points, p, k) = v; });
+  if (count == 0) return;
+  // The sizes as divisors, made once; a negative index (whose quotients and remainders round
+  // towards zero) takes the plain division.
+  Divisor stackDivisors[kStackDims];
+  std::vector<Divisor> heapDivisors;
+  Divisor* divisor = stackDivisors;
+  if (n > kStackDims) {
+    heapDivisors.resize(static_cast<std::size_t>(n));
+    divisor = heapDivisors.data();
+  }
+  for (int k = 0; k < n; ++k) divisor[k] = Divisor(array.GetDims()[k]);
+  char* row = reinterpret_cast<char*>(points.GetDataPtr());
+  const std::ptrdiff_t rowStep = points.GetRowStep();
+  const int* in = indices.GetData();
+  for (int p = 0; p < count; ++p, row += rowStep) {
+    int* sub = reinterpret_cast<int*>(row);
+    const int index = in[p];
+    if (index < 0) {
+      Subscripts(array.GetDims(), n, index, [&](int k, int v) { sub[k] = v; });
+      continue;
+    }
+    std::uint32_t r = static_cast<std::uint32_t>(index);
+    for (int k = 0; k < n; ++k) {
+      std::uint32_t rem;
+      r = divisor[k].Divide(r, rem);
+      sub[k] = static_cast<int>(rem);
+    }
+  }
 }

@@ -16,14 +16,14 @@ bool FitsInt(std::int64_t v) {
 
 Strider::Strider(const CVector2<int>& start, const CVector2<int>& end, const CVector2<int>& sizes,
                  const CVector2<int>& stepsIn)
-    : dimsNum(0), currentIndex(0), startIndex(0), endIndex(-1),
-      sub_(nullptr), start_(nullptr), end_(nullptr), carry_(nullptr) {
+    : dimsNum(0), heldSub0_(0), startIndex(0), endIndex(-1), base_(0), limit0_(0),
+      sub_(nullptr), start_(nullptr), end_(nullptr), carry_(nullptr), sub0_(&heldSub0_) {
   Init(start, end, sizes, stepsIn);
 }
 
 Strider::Strider(const CVector2<int>& start, const CVector2<int>& sizes)
-    : dimsNum(0), currentIndex(0), startIndex(0), endIndex(-1),
-      sub_(nullptr), start_(nullptr), end_(nullptr), carry_(nullptr) {
+    : dimsNum(0), heldSub0_(0), startIndex(0), endIndex(-1), base_(0), limit0_(0),
+      sub_(nullptr), start_(nullptr), end_(nullptr), carry_(nullptr), sub0_(&heldSub0_) {
   Exception::Verify(start.GetSize() == sizes.GetSize(), "sizes mismatch", __FILE__, __LINE__, 0);
   const int n = start.GetSize();
   Exception::Verify(n > 0, "index is out of range", __FILE__, __LINE__, 0);
@@ -82,9 +82,38 @@ void Strider::Init(const CVector2<int>& start, const CVector2<int>& end, const C
 
   dimsNum = n;
   startIndex = first;
-  currentIndex = startIndex;
   endIndex = last;
   CacheData();
+  SetLimit();
+  sub0_ = sub_;
+  Settle(startIndex);
+}
+
+Strider::Strider(const Strider& other)
+    : dimsNum(other.dimsNum), heldSub0_(0), startIndex(other.startIndex),
+      endIndex(other.endIndex), base_(0), limit0_(0), subscripts(other.subscripts),
+      steps(other.steps), carrySteps(other.carrySteps), startSubs(other.startSubs),
+      endSubs(other.endSubs), dimSizes(other.dimSizes), sub_(other.sub_), start_(other.start_),
+      end_(other.end_), carry_(other.carry_), sub0_(&heldSub0_) {
+  other.Share();
+  limit0_ = other.limit0_;
+  KeepIndexWhole(other.CurrentIndex());
+}
+
+void Strider::Share() const {
+  if (!IndexWhole()) KeepIndexWhole(CurrentIndex());
+}
+
+void Strider::Unshare() const {
+  // The box may have changed meanwhile: assignment to a sharer writes into the shared vectors.
+  const std::int64_t index = CurrentIndex();
+  SetLimit();
+  sub0_ = sub_;
+  Settle(index);
+}
+
+void Strider::ResumeFastStep() const {
+  if (subscripts.GetReferenceNum() == 1) Unshare();
 }
 
 void Strider::CacheData() {
@@ -96,6 +125,9 @@ void Strider::CacheData() {
 
 Strider Strider::operator=(const Strider& other) {
   if (&other != this) {
+    const std::int64_t index = other.CurrentIndex();
+    const std::int64_t own = CurrentIndex();
+    const bool whole = IndexWhole();
     try {
       subscripts.CopyFrom(other.subscripts);
       startSubs.CopyFrom(other.startSubs);
@@ -104,15 +136,20 @@ Strider Strider::operator=(const Strider& other) {
       carrySteps.CopyFrom(other.carrySteps);
       dimSizes.CopyFrom(other.dimSizes);
     } catch (...) {
-      // The vectors copied so far stay; the cached pointers must follow their new storage.
+      // The vectors copied so far stay, and the cached pointers must follow their new storage;
+      // the index stays as it was, kept whole, for subscript 0 may be gone with its storage.
       CacheData();
+      KeepIndexWhole(own);
       throw;
     }
     dimsNum = other.dimsNum;
-    currentIndex = other.currentIndex;
     startIndex = other.startIndex;
     endIndex = other.endIndex;
     CacheData();
+    SetLimit();
+    // Storage this Strider shared with a copy of its own may still be shared (equal lengths).
+    KeepIndexWhole(index);
+    if (!whole) Unshare();
   }
   return Strider(*this);
 }

@@ -196,3 +196,54 @@ TEST(IndexConversion, PointListRowsFollowRowStepFromRoiStart) {
   EXPECT_EQ(22, indices[0]);
   EXPECT_EQ(5, indices[1]);
 }
+
+// The bulk forms give, point by point, what the single-point forms give: for negative indices
+// (remainders and quotients round towards zero), indices near the top of the int range, sums
+// that wrap, extents of 1 and large extents, and more dimensions than the bulk forms keep at hand.
+TEST(IndexConversion, BulkFormsAgreeWithSinglePointFormsOnAwkwardValues) {
+  struct Shape {
+    const char* name;
+    std::vector<int> extents;
+  };
+  const Shape shapes[] = {
+      {"1 x 1", {1, 1}},
+      {"7 x 1 x 3", {7, 1, 3}},
+      {"46340 x 46340", {46340, 46340}},
+      {"2147483647 x 1", {2147483647, 1}},
+      {"3 x 5 x 1 x 2 x 7 x 1 x 2 x 3 x 2 x 5 (ten dimensions)", {3, 5, 1, 2, 7, 1, 2, 3, 2, 5}},
+  };
+  const int indices[] = {0, 1, 2, 6, 7, 104, 46339, 46340, 46341, 2147395599, 2147483646,
+                         2147483647, -1, -2, -7, -46341, -2147483647 - 1};
+  const int count = static_cast<int>(sizeof(indices) / sizeof(indices[0]));
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.name);
+    const int n = static_cast<int>(s.extents.size());
+    CVector2<int> extents(n);
+    for (int k = 0; k < n; ++k) extents[k] = s.extents[static_cast<std::size_t>(k)];
+    // Geometry only: one element wrapped, its steps and sizes read.
+    unsigned char element = 0;
+    ArrayNT<unsigned char> a(CVector2<int>(0));
+    a.Wrap(&element, extents);
+
+    VectorNT<int> list(count);
+    for (int p = 0; p < count; ++p) list[p] = indices[p];
+    ArrayNT<int> points(Size2d<int>{n, count});
+    Ind2Sub(a, list, points);
+    for (int p = 0; p < count; ++p) {
+      CVector2<int> one(n);
+      Ind2Sub(a, indices[p], one);
+      for (int k = 0; k < n; ++k) EXPECT_EQ(one[k], At(points, p, k)) << indices[p] << ", " << k;
+    }
+
+    // Back again, and subscripts that are not those of any index (negative, past the extents).
+    for (int k = 0; k < n; ++k) At(points, 1, k) = -3 - k;
+    for (int k = 0; k < n; ++k) At(points, 2, k) = 2147483647 - k;
+    VectorNT<int> back(count);
+    Sub2Ind(a, points, back);
+    for (int p = 0; p < count; ++p) {
+      CVector2<int> sub(n);
+      for (int k = 0; k < n; ++k) sub[k] = At(points, p, k);
+      EXPECT_EQ(Sub2Ind(a, sub), back[p]) << "point " << p;
+    }
+  }
+}
