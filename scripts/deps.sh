@@ -10,6 +10,9 @@ declare -A groups=(
   [mingw]="g++-mingw-w64-x86-64-posix wine64 googletest"
   [bench]="python3"
   [peers]="libvigraimpex-dev libinsighttoolkit5-dev"
+  [fuzz]="clang libclang-rt-14-dev"
+  [valgrind]="valgrind"
+  [tidy]="clang-tidy"
 )
 
 selected=("$@")

@@ -30,3 +30,15 @@ bash scripts/test-octave.sh
 
 echo "== windows: MinGW-w64 cross-build, tests under Wine"
 bash scripts/test-windows.sh
+
+echo "== fuzz (every libFuzzer target for a short, bounded time)"
+bash scripts/fuzz.sh 12
+
+echo "== valgrind memcheck (every unit-test program, release build with debug information)"
+bash scripts/test-valgrind.sh
+
+echo "== clang-tidy (the libraries' sources)"
+bash scripts/test-tidy.sh
+
+echo "== hostile host input (modules and libraries under AddressSanitizer, in octave-cli)"
+bash scripts/test-hostile.sh

@@ -50,9 +50,7 @@ void ArrayN::Init(IppDataType type, const Size2d<int>& size, eChannelsType layou
   // Checked before anything changes: sizes, element count and every derived byte distance.
   Exception::Verify(size.width >= 0 && size.height >= 0, "Illegal input value", __FILE__, __LINE__,
                     0);
-  const long long bound = static_cast<long long>(size.width > 0 ? size.width : 1) *
-                          (size.height > 0 ? size.height : 1) * c.channels * c.planes;
-  VerifyCount(bound, type);
+  VerifyCount(arrayn_detail::SizeBound(size, c), type);
   const int count = size.width * size.height * c.channels * c.planes;
 
   VectorN::Init(count, type);
@@ -79,9 +77,7 @@ void ArrayN::InitData(const void* data, const Size2d<int>& size, IppDataType typ
   Exception::Verify(type == dataType, "Data type mismatch", __FILE__, __LINE__, 0);
   Exception::Verify(size.width >= 0 && size.height >= 0, "Illegal input value", __FILE__, __LINE__,
                     0);
-  const long long bound = static_cast<long long>(size.width > 0 ? size.width : 1) *
-                          (size.height > 0 ? size.height : 1) * c.channels * c.planes;
-  VerifyCount(bound, type);
+  VerifyCount(arrayn_detail::SizeBound(size, c), type);
 
   VectorN::InitData(data, size.width * size.height, type);
   roi = Roi2d<int>{0, 0, size.width, size.height};

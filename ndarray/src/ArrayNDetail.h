@@ -4,6 +4,7 @@
 // Helpers shared by the ArrayN sources; not part of the public interface.
 
 #include <climits>
+#include <cstddef>
 
 #include <ndarray/ArrayN.h>
 #include <ndarray/Exception.h>
@@ -46,6 +47,23 @@ inline ExtentProducts MultiplyExtents(const CVector2<int>& extents, LayoutCounts
   // Without a zero extent the element count is the bound itself; with one it is 0.
   p.elements = anyZero ? 0 : p.bound;
   return p;
+}
+
+// The element count of a 2-D request with zero sides read as 1, for the 32-bit checks. Width x
+// height fits 64 bits; the channel factor is applied only while the bound is still in 32-bit
+// range, so that the bound itself never overflows.
+inline long long SizeBound(const Size2d<int>& size, LayoutCounts counts) {
+  long long bound = static_cast<long long>(size.width > 0 ? size.width : 1) *
+                    (size.height > 0 ? size.height : 1);
+  if (bound <= INT_MAX) bound *= static_cast<long long>(counts.channels) * counts.planes;
+  return bound;
+}
+
+// base + bytes; an array without elements has no block, and its pointers stay null whatever its
+// ROI start (an offset from a null pointer is undefined).
+inline void* Advance(void* base, long long bytes) {
+  if (base == nullptr) return nullptr;
+  return static_cast<char*>(base) + static_cast<std::ptrdiff_t>(bytes);
 }
 
 }  // namespace arrayn_detail

@@ -6,6 +6,7 @@
 
 #include "ArrayNDetail.h"
 
+using arrayn_detail::Advance;
 using arrayn_detail::GetLayoutCounts;
 
 void ArrayN::SetRoi(const CVector2<int>& starts, const CVector2<int>& sizes) {
@@ -40,7 +41,7 @@ void ArrayN::PlaceDataPtr() {
     const long long factor = (k == 0 || !stepsCountElements) ? ch : 1;
     offset += factor * steps[k] * roiStarts[k];
   }
-  dataPtr = static_cast<char*>(originPtr) + static_cast<std::ptrdiff_t>(offset * pixelSize);
+  dataPtr = Advance(originPtr, offset * pixelSize);
 }
 
 void ArrayN::Init(IppDataType type, const CVector2<int>& roiExtents, const CVector2<int>& leading,
@@ -82,7 +83,7 @@ void ArrayN::SetRoi(const Roi2d<int>& r) {
   const long long viewRowStep = static_cast<long long>(ch) * memSize.width * pixelSize;
   const long long offset =
       static_cast<long long>(r.y) * viewRowStep + static_cast<long long>(ch) * r.x * pixelSize;
-  dataPtr = static_cast<char*>(originPtr) + static_cast<std::ptrdiff_t>(offset);
+  dataPtr = Advance(originPtr, offset);
   Set2dData();
 }
 
@@ -162,6 +163,28 @@ void ArrayN::GetLogicalPlane(int i, ArrayN& dst) const {
   Exception::Verify(i >= 0 && i < planesNum, "plane index is out of range", __FILE__, __LINE__, 0);
   Exception::Verify(&dst != this, "Src and Dst are the same object", __FILE__, __LINE__, 0);
   const int ch = GetLayoutCounts(channelType).channels;
+  // The view must lie in the block: its ROI, reached through its 2-D view and through its walk,
+  // ends inside. Plane i of an array whose 2-D memory stacks its planes (a planar array built
+  // from a 2-D size) with a ROI rows below the first plane would end past the block.
+  const long long x = GetStartingPoint(0), y = GetStartingPoint(1);
+  const long long w = GetRoiSize(0), h = GetRoiSize(1);
+  if (allocPtr != nullptr && w > 0 && h > 0) {
+    const long long s = pixelSize;
+    const long long block = static_cast<long long>(numEl) * s;
+    const long long origin =
+        (static_cast<const char*>(originPtr) - static_cast<const char*>(allocPtr)) +
+        static_cast<long long>(i) * planeStep;
+    const long long first = origin + y * rowStep + ch * s * x;
+    const long long end2d = first + (h - 1) * rowStep + ch * s * w;
+    // The walk's units: channels count in dimension 0, and in dimension 1 unless steps[1] already
+    // counts elements (as PlaceDataPtr reads them); a 1-D array's view steps rows of dims[0].
+    const bool stepsCountElements = ch > 1 && dimsNum >= 2 && steps[1] != dims[0];
+    const long long rowUnits = dimsNum >= 2 ? steps[1] : GetDim(0);
+    const long long endNd =
+        origin + (ch * (x + w) + (stepsCountElements ? 1 : ch) * (y + h - 1) * rowUnits) * s;
+    Exception::Verify(first >= 0 && end2d <= block && endNd <= block, "plane index is out of range",
+                      __FILE__, __LINE__, 0);
+  }
   dst = *this;
   // A plane view is two-dimensional: an array of fewer dimensions gets the missing entries of
   // extent 1 (start 0), so that the view's vectors hold the two entries it reads.
@@ -182,10 +205,9 @@ void ArrayN::GetLogicalPlane(int i, ArrayN& dst) const {
   }
   dst.roi = Roi2d<int>{GetStartingPoint(0), GetStartingPoint(1), GetRoiSize(0), GetRoiSize(1)};
   dst.memSize = Size2d<int>{GetDim(0), GetDim(1)};
-  dst.originPtr = static_cast<char*>(originPtr) + static_cast<std::ptrdiff_t>(i) * planeStep;
-  dst.dataPtr = static_cast<char*>(dst.originPtr) +
-                static_cast<std::ptrdiff_t>(dst.roi.y) * rowStep +
-                static_cast<std::ptrdiff_t>(ch) * pixelSize * dst.roi.x;
+  dst.originPtr = Advance(originPtr, static_cast<long long>(i) * planeStep);
+  dst.dataPtr = Advance(dst.originPtr, static_cast<long long>(dst.roi.y) * rowStep +
+                                           static_cast<long long>(ch) * pixelSize * dst.roi.x);
   dst.planesNum = 1;
   dst.dimsNum = 2;
 }

@@ -72,6 +72,10 @@ void ArrayN::Reshape(const CVector2<int>& extents, eChannelsType layout) {
   const arrayn_detail::ExtentProducts p = arrayn_detail::MultiplyExtents(extents, c);
   Exception::Verify(p.elements == numEl, "Reshape must preserve the number of elements", __FILE__,
                     __LINE__, 0);
+  // A plane view's origin lies inside its block while its count is the whole block's: it does not
+  // hold numEl elements from its origin, and the reshaped array would end past the block.
+  Exception::Verify(originPtr == allocPtr, "Reshape must preserve the number of elements", __FILE__,
+                    __LINE__, 0);
   // Zero extents beside huge ones still must not overflow the steps derived from them.
   VerifyCount(p.bound, dataType);
 

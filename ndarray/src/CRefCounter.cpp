@@ -15,7 +15,7 @@ CRefCounter::CRefCounter(const CRefCounter& other) : counter_(other.counter_) {
 }
 
 CRefCounter& CRefCounter::operator=(const CRefCounter& other) {
-  CopyLogical(other);
+  if (&other != this) CopyLogical(other);
   return *this;
 }
 

@@ -6,6 +6,7 @@
 
 template <typename T>
 CVector2<T>::CVector2(int n) : data(nullptr), size(0), isExternal(false) {
+  // NOLINTNEXTLINE(clang-analyzer-optin.cplusplus.VirtualCall): its own Resize, by design
   Resize(n);
 }
 

@@ -50,7 +50,8 @@ bool Exception::Verify(bool condition, const char* text, const char* /*file*/, i
   if (condition) return true;
   char buffer[kMessageBufferSize];
   // snprintf cuts an over-long text at the buffer and always terminates it.
-  std::snprintf(buffer, sizeof buffer, "Error Message: %s", text != nullptr ? text : "");
+  static_cast<void>(
+      std::snprintf(buffer, sizeof buffer, "Error Message: %s", text != nullptr ? text : ""));
   return Verify(false, buffer, code);
 }
 
@@ -63,7 +64,8 @@ bool Exception::VerifyIPP(IppStatus status, const char* /*file*/, int /*line*/) 
       status == ippStsNoIntersectionQuad)
     return true;
   char buffer[kMessageBufferSize];
-  std::snprintf(buffer, sizeof buffer, "Error Message: %s", ippGetStatusString(status));
+  static_cast<void>(
+      std::snprintf(buffer, sizeof buffer, "Error Message: %s", ippGetStatusString(status)));
   return Verify(false, buffer, 100000 + status);
 }
 

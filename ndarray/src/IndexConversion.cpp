@@ -28,6 +28,7 @@ template <typename Out>
 void Subscripts(const CVector2<int>& sizes, int n, int index, const Out& out) {
   int r = index;
   for (int k = 0; k < n; ++k) {
+    // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): zero sizes refused first
     out(k, r % sizes[k]);
     r /= sizes[k];
   }
@@ -45,6 +46,7 @@ public:
   Divisor() = default;
   explicit Divisor(int d)
       : d_(static_cast<std::uint32_t>(d)),
+        // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): zero sizes refused first
         m_(d == 1 ? 0 : ~std::uint64_t{0} / static_cast<std::uint64_t>(d) + 1) {}
 
   // r / d, and r % d into rem, for 0 <= r.

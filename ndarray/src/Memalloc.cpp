@@ -145,6 +145,7 @@ T* Malloc2d(const Malloc2dFamily& family, int width, int height, int& step, eCha
   const std::int64_t rowBytes = pixels * family.pixelBytes * ChannelsOf(layout);
   Exception::Verify(rows <= INT_MAX && rowBytes <= INT_MAX, "Illegal input value", kSource,
                     __LINE__, 0);
+  // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): the Verify above throws for a null entry
   void* block = entry(static_cast<int>(pixels), static_cast<int>(rows), &step);
   Exception::Verify(block != nullptr, "Memory allocation failed", kSource, __LINE__, 0);
   return static_cast<T*>(block);
@@ -179,6 +180,7 @@ void Copy2dNarrow(const Copy2dFamily<R>& family, const T* source, int sourceStep
     default: break;
   }
   Exception::Verify(entry != nullptr, "unsupported channels number", kSource, __LINE__, 0);
+  // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): the Verify above throws for a null entry
   Exception::VerifyIPP(entry(reinterpret_cast<const R*>(source), sourceStep,
                              reinterpret_cast<R*>(destination), destinationStep, size),
                        kSource, __LINE__);
@@ -345,6 +347,7 @@ void MemAllocType(void*& block, IppDataType type, unsigned int n) {
   Exception::Verify(alloc != nullptr, "Unknown type", kSource, __LINE__, 0);
   Exception::Verify(n <= static_cast<unsigned int>(INT_MAX), "Illegal input value", kSource,
                     __LINE__, 0);
+  // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): the Verify above throws for a null entry
   block = alloc(static_cast<int>(n));
 }
 
@@ -367,5 +370,6 @@ void ippiCopyType(IppDataType type, const void* source, int sourceStep, void* de
     default: break;
   }
   Exception::Verify(copy != nullptr, "unknown type", kSource, __LINE__, 0);
+  // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): the Verify above throws for a null entry
   copy(source, sourceStep, destination, destinationStep, size, layout);
 }

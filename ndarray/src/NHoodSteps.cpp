@@ -35,7 +35,9 @@ void KernelSteps(const CVector2<int>& arraySteps, const ArrayNT<unsigned char>& 
                     __FILE__, __LINE__, 0);
   Exception::Verify(dims <= centre.GetSize(), "index is out of range", __FILE__, __LINE__, 0);
   // Hold the inputs' storage, so that an output that is also an input cannot free it on Resize.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): holds the storage, shares it
   const CVector2<int> arrayStepsIn(arraySteps);
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): holds the storage, shares it
   const CVector2<int> centreIn(centre);
 
   Strider walk = kernel.GetStrider();
@@ -116,6 +118,7 @@ void NHoodSteps::GetFullStep(int imageDims, const CVector2<int>& arraySteps,
                     "dimension.",
                     __FILE__, __LINE__, 0);
   Exception::Verify(dims <= arraySteps.GetSize(), "index is out of range", __FILE__, __LINE__, 0);
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): holds the storage, shares it
   const CVector2<int> arrayStepsIn(arraySteps);
   Strider walk = mask.GetStrider();
   const unsigned char* origin = mask.GetOriginPtr();
@@ -141,6 +144,7 @@ void NHoodSteps::GetFullStep(int imageDims, const CVector2<int>& arraySteps,
 
   int k = 0;
   for (; !walk.isEnd(); ++walk) {
+    // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): no elements: empty walk
     if (origin[walk.GetCurrentIndex()] == 0) continue;
     const CSafeVector<int>& sub = walk.GetIndex();
     int s = 0;

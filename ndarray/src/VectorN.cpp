@@ -55,18 +55,22 @@ VectorN& VectorN::operator=(const VectorN& other) {
 int VectorN::GetLength() const { return numEl; }
 
 int VectorN::VerifyCount(long long n, IppDataType type) {
-  const long long bytes = n * (AllocElementSize(type) > 0 ? AllocElementSize(type) : 1);
-  Exception::Verify(n >= 0 && n <= INT_MAX && bytes <= INT_MAX, "Illegal input value", __FILE__,
-                    __LINE__, 0);
+  // The count is bounded before it is multiplied, so that the byte count cannot overflow.
+  const bool countFits = n >= 0 && n <= INT_MAX;
+  const long long size = AllocElementSize(type) > 0 ? AllocElementSize(type) : 1;
+  const long long bytes = countFits ? n * size : 0;
+  Exception::Verify(countFits && bytes <= INT_MAX, "Illegal input value", __FILE__, __LINE__, 0);
   return static_cast<int>(n);
 }
 
 void VectorN::Init(int n, IppDataType type) {
   VerifyCount(n, type);
+  // NOLINTNEXTLINE(clang-analyzer-optin.cplusplus.VirtualCall): its own Clear, by design
   Clear();
   CRefCounter::Init();
   dataType = type;
   numEl = n;
+  // NOLINTNEXTLINE(clang-analyzer-optin.cplusplus.VirtualCall): its own MemAlloc, by design
   void* const block = MemAlloc(n, type);
   dataPtr = originPtr = allocPtr = block;
   // Raised after the allocation for a type without a size; the block stays owned in allocPtr.
@@ -151,6 +155,7 @@ void VectorN::ReleaseBlock(bool keepSoleCounter) {
     if (owned) MemFree(block);
   } else if (CRefCounter::Leave() && owned) {
     // Of several holders letting go at once, only the one whose decrement reached zero frees.
+    // NOLINTNEXTLINE(clang-analyzer-optin.cplusplus.VirtualCall): its own MemFree, by design
     MemFree(block);
   }
 }

@@ -272,6 +272,31 @@ TEST(ArrayNLogicalPlane, RefusalsLeaveTheDestinationUnchanged) {
   EXPECT_EQ(ThrownMessage([&] { a.GetLogicalPlane(0, a); }), Msg("Src and Dst are the same object"));
 }
 
+TEST(ArrayNLogicalPlane, PlaneWhoseRoiWouldEndPastTheBlockIsRefused) {
+  // Regression (found by fuzzing): a planar array built from a 2-D size stacks its planes in its
+  // 2-D memory; with a ROI in its last plane, the view of plane 2 started that ROI two planes
+  // further on and walked past the end of the block. Such a view is refused before dst changes;
+  // the views that fit are made as before.
+  ProbeArray a(ipp8u, Size2d<int>{4, 2}, P3);  // 24 bytes, planes of 8
+  a.SetRoi(Roi2d<int>{0, 4, 4, 2});
+  ProbeArray dst(ipp16s, Vec({2, 2}));
+  const Snapshot before = Snap(dst);
+  for (int plane : {1, 2}) {
+    EXPECT_EQ(ThrownMessage([&] { a.GetLogicalPlane(plane, dst); }),
+              Msg("plane index is out of range"));
+    EXPECT_EQ(Snap(dst), before);
+  }
+  a.GetLogicalPlane(0, dst);
+  EXPECT_EQ(dst.DataOffset(), 16);
+  EXPECT_EQ(Bytes(a.Origin(), dst.Data()), 16);
+
+  ProbeArray b(ipp8u, Size2d<int>{4, 2}, P3);  // ROI in the first plane: every plane fits
+  for (int plane : {0, 1, 2}) {
+    b.GetLogicalPlane(plane, dst);
+    EXPECT_EQ(Bytes(b.Origin(), dst.Origin()), 8 * plane);
+  }
+}
+
 TEST(ArrayNLogicalPlane, PlaneOfAOneDimensionalArrayHasTwoDimensions) {
   // Regression: the view claimed two dimensions while its vectors held one entry, so reading
   // dimension 1 ran past the vectors.
@@ -286,4 +311,26 @@ TEST(ArrayNLogicalPlane, PlaneOfAOneDimensionalArrayHasTwoDimensions) {
   EXPECT_EQ(Values(dst.GetSteps()), (std::vector<int>{1, 7}));
   EXPECT_EQ(dst.GetNumRoiEl(), 3);
   EXPECT_EQ(dst.DataOffset(), 4);
+}
+
+TEST(ArrayNRoi, RoiOfAnArrayWithoutElementsLeavesNullPointers) {
+  // Regression (found by fuzzing): an array with a zero extent has no block, and a ROI start
+  // beside the zero extent offset its null pointer, which is undefined. Its pointers stay null,
+  // through both ROI forms and plane views, and its walk visits nothing.
+  ProbeArray a(ipp16s, Vec({3, 0}));
+  a.SetRoi(Vec({2, 0}), Vec({1, 0}));
+  EXPECT_EQ(a.Data(), nullptr);
+  EXPECT_EQ(a.GetNumRoiEl(), 0);
+  EXPECT_TRUE(a.GetStrider().isEnd());
+
+  ProbeArray b(ipp32f, Vec({3, 0, 2}));
+  b.SetRoi(Vec({2}), Vec({1}));
+  ProbeArray plane(ipp8u, Vec({1}));
+  b.GetLogicalPlane(1, plane);
+  EXPECT_EQ(plane.Origin(), nullptr);
+  EXPECT_EQ(plane.Data(), nullptr);
+
+  ProbeArray c(ipp8u, Size2d<int>{4, 0}, C3);
+  c.SetRoi(Roi2d<int>{3, 0, 1, 0});
+  EXPECT_EQ(c.Data(), nullptr);
 }

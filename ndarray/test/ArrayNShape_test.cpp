@@ -131,6 +131,24 @@ TEST(ArrayNShape, ReshapeRefusalsLeaveTheArrayUnchanged) {
             Msg("Illegal input value"));
 }
 
+TEST(ArrayNShape, ReshapeOfAPlaneViewCannotReachPastTheBlock) {
+  // Regression (found by fuzzing): a plane view keeps the element count of its whole array while
+  // its origin lies inside the block, so reshaping it to that count made an array that ran past
+  // the block's end. Only a view whose origin is the block's start (plane 0) may be reshaped.
+  ProbeArray a(ipp32f, Vec({4, 3, 5}));
+  ProbeArray plane(ipp8u, Vec({1}));
+  a.GetLogicalPlane(2, plane);
+  const Snapshot before = Snap(plane);
+  EXPECT_EQ(ThrownMessage([&] { plane.Reshape(Vec({60})); }),
+            Msg("Reshape must preserve the number of elements"));
+  EXPECT_EQ(Snap(plane), before);
+
+  a.GetLogicalPlane(0, plane);
+  plane.Reshape(Vec({60}));
+  EXPECT_EQ(Values(plane.GetDims()), (std::vector<int>{60}));
+  EXPECT_EQ(plane.Origin(), a.Origin());
+}
+
 TEST(ArrayNShape, SetRows2ChannelsReadsRowsAsPlanes) {
   ProbeArray a(ipp16u, Vec({10, 3}));
   a.SetRows2Channels();

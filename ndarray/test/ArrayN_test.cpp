@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -145,6 +146,24 @@ TEST(ArrayN, RefusedInitLeavesTheArrayUnchanged) {
     EXPECT_EQ(ThrownMessage([&] { c.call(a); }), Msg("Illegal input value"));
     EXPECT_EQ(ipprtAllocatedBlocks(), allocated);
     EXPECT_EQ(Snap(a), before);
+  }
+}
+
+TEST(ArrayN, HugeTwoDimensionalSizeIsRefusedWithoutOverflow) {
+  // Regression (found by fuzzing): the size checks multiplied width x height x channels x planes
+  // and then the element size in 64 bits, which overflows for the largest sides; the request is
+  // refused before anything changes, for Init and InitData alike.
+  const Size2d<int> largest{INT_MAX, INT_MAX};
+  for (IppDataType type : {ipp8u, ipp64fc}) {
+    for (eChannelsType layout : {C1, C4, P5}) {
+      SCOPED_TRACE(static_cast<int>(type) * 100 + static_cast<int>(layout));
+      ProbeArray a(type, Vec({4, 3}), C1);
+      const Snapshot before = Snap(a);
+      EXPECT_EQ(ThrownMessage([&] { a.Init(type, largest, layout); }), Msg("Illegal input value"));
+      EXPECT_EQ(ThrownMessage([&] { a.InitData(nullptr, largest, type, layout); }),
+                Msg("Illegal input value"));
+      EXPECT_EQ(Snap(a), before);
+    }
   }
 }
 

@@ -93,6 +93,7 @@ std::vector<double> ZeroStorage(mwSize count, mwSize size) {
 
 template <class T>
 std::vector<T> ZeroVector(mwSize count) {
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): T may be a pointer type
   if (Multiply(count, sizeof(T)) > kMaxBytes) Fail("Out of memory.");
   try {
     return std::vector<T>(count, T{});

@@ -52,6 +52,7 @@ public:
   static void GetTralierStep(const CVector2<int>& steps, CVector2<int>& trailing, bool flag);
 
   /// Nothing to copy; returns this object.
+  // NOLINTNEXTLINE(cert-oop54-cpp): the class has no fields: there is nothing to copy or protect
   NHoodSteps& operator=(const NHoodSteps&) { return *this; }
 };
 

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Hostile host input: builds the libraries and the example modules with AddressSanitizer and
+# UndefinedBehaviorSanitizer, installs them into a temporary prefix, and drives every installed
+# module from GNU Octave (the sanitizer runtime preloaded into octave-cli) with generated bad and
+# edge arguments: wrong counts, every class, empty and zero-size arrays, huge dimension values,
+# NaN and Inf, arrays of different sizes. Each call must return (the host's own answer, where its
+# function answers the same call) or raise a host error; a crash or any sanitizer report fails.
+#   bash scripts/test-hostile.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh core octave
+
+jobs=${JOBS:-$(nproc)}
+prefix=$PWD/build/hostile-install
+rm -rf "$prefix"
+sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
+
+echo "== SDK with AddressSanitizer and UndefinedBehaviorSanitizer, installed into $prefix"
+cmake -S . -B build/hostile-sdk -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNDARRAY_BUILD_TESTS=OFF \
+  "-DNDARRAY_SANITIZE=address;undefined" >/dev/null
+cmake --build build/hostile-sdk -j "$jobs"
+cmake --install build/hostile-sdk --prefix "$prefix" >/dev/null
+
+echo "== example modules, sanitized likewise"
+cmake -S examples -B build/hostile-examples -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$sanitize" >/dev/null
+cmake --build build/hostile-examples -j "$jobs"
+cmake --install build/hostile-examples >/dev/null
+
+mexdir=$prefix/lib/ndarray/mex
+ls "$mexdir"/*.mex >/dev/null
+log=build/hostile.log
+echo "== hostile calls into $(ls "$mexdir"/*.mex | wc -l) modules (log: $log)"
+# The host itself is not leak-clean, so leak checking is off; everything else stops the run.
+status=0
+env LD_PRELOAD="$(gcc -print-file-name=libasan.so)" \
+  ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  timeout 1200 octave-cli --no-history --norc --quiet --eval \
+  "addpath('$mexdir'); addpath('$PWD/examples/test'); hostile_modules('$mexdir')" \
+  >"$log" 2>&1 || status=$?
+if ((status != 0)) || grep -qE 'ERROR: AddressSanitizer|runtime error:|SUMMARY: ' "$log" ||
+    ! grep -q '^hostile: ' "$log"; then
+  tail -n 60 "$log" >&2
+  echo "hostile input: FAILED (status $status)" >&2
+  exit 1
+fi
+grep -E '^hostile' "$log"

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Static analysis of the libraries' sources (ipprt, ndarray, blockpar, mxbridge and its host layer)
+# with clang-tidy and the checked-in .clang-tidy; any finding fails the run.
+#   bash scripts/test-tidy.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh core tidy
+
+jobs=${JOBS:-$(nproc)}
+build=build/tidy
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+  -DNDARRAY_BUILD_TESTS=OFF >/dev/null
+mapfile -t sources < <(ls ipprt/src/*.cpp ndarray/src/*.cpp blockpar/src/*.cpp mxbridge/src/*.cpp \
+  mxbridge/host/src/*.cpp)
+
+log=$build/clang-tidy.log
+status=0
+run-clang-tidy -quiet -p "$build" -j "$jobs" "${sources[@]}" >"$log" 2>&1 || status=$?
+# Findings are errors (WarningsAsErrors); count them from the log as well as from the status.
+findings=$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -cE ': (warning|error): ' || true)
+if ((status != 0 || findings != 0)); then
+  sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E ': (warning|error): ' | sort -u >&2 || true
+  echo "clang-tidy: $findings findings (log: $log)" >&2
+  exit 1
+fi
+echo "clang-tidy: ${#sources[@]} library sources clean"
