@@ -46,6 +46,7 @@ public:
   Divisor() = default;
   explicit Divisor(int d)
       : d_(static_cast<std::uint32_t>(d)),
+        // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): zero sizes refused first
         m_(d == 1 ? 0 : ~std::uint64_t{0} / static_cast<std::uint64_t>(d) + 1) {}
 
   // r / d, and r % d into rem, for 0 <= r.
