@@ -2,6 +2,8 @@
 # Builds the libFuzzer targets in fuzz/ (clang, AddressSanitizer, UndefinedBehaviorSanitizer; the
 # `fuzz` preset) and runs each for a bounded time, starting from its committed seed corpus.
 #   bash scripts/fuzz.sh [seconds per target]      (default 12)
+# FUZZ_SEED=<n> fixes libFuzzer's random seed, so that a run repeats the same inputs (the test
+# command does this, so that it gates on what was already explored; unset, each run explores anew).
 # Each target compares part of the libraries with a plain reference and traps on any difference;
 # a finding fails the run and leaves the input that shows it in build/fuzz/findings/. New corpus
 # entries go to build/fuzz/corpus/, never into the committed seeds.
@@ -10,6 +12,8 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh core fuzz
 
 seconds=${1:-12}
+seed_flag=()
+[[ -z ${FUZZ_SEED:-} ]] || seed_flag=(-seed="$FUZZ_SEED")
 jobs=${JOBS:-$(nproc)}
 targets=(fuzz_strider fuzz_index_conversion fuzz_arrayn fuzz_nhood_steps fuzz_memalloc)
 
@@ -24,7 +28,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus"
   log=$out/$t.log
   # The committed seeds are read, new entries are written to the build tree's corpus only.
-  if ! "$out/fuzz/$t" -max_total_time="$seconds" -max_len=512 -print_final_stats=1 \
+  if ! "$out/fuzz/$t" -max_total_time="$seconds" -max_len=512 -print_final_stats=1 "${seed_flag[@]}" \
       -rss_limit_mb=4096 -artifact_prefix="$out/findings/$t-" "$corpus" "fuzz/corpus/$t" \
       >"$log" 2>&1; then
     tail -n 40 "$log" >&2

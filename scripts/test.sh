@@ -32,7 +32,7 @@ echo "== windows: MinGW-w64 cross-build, tests under Wine"
 bash scripts/test-windows.sh
 
 echo "== fuzz (every libFuzzer target for a short, bounded time)"
-bash scripts/fuzz.sh 12
+FUZZ_SEED=1 bash scripts/fuzz.sh 12
 
 echo "== valgrind memcheck (every unit-test program, release build with debug information)"
 bash scripts/test-valgrind.sh

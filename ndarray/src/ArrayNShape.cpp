@@ -33,7 +33,14 @@ void ArrayN::Squeeze() {
   const int n = dimsNum;
   if (n == 2 || n < 1) return;
   int ones = 0;
-  for (int k = 0; k < n; ++k) ones += dims[k] == 1 ? 1 : 0;
+  // A removed dimension normally has ROI start 0, so the data pointer stays on the first ROI
+  // element. An empty ROI may start at 1 there; the pointer then follows the new ROI start.
+  bool movesData = false;
+  for (int k = 0; k < n; ++k) {
+    if (dims[k] != 1) continue;
+    ++ones;
+    movesData = movesData || roiStarts[k] != 0;
+  }
   if (ones == 0) return;
   if (ones == n) {
     dimsNum = 2;
@@ -45,6 +52,7 @@ void ArrayN::Squeeze() {
     steps[0] = steps[1] = 1;
     roiStarts[0] = roiStarts[1] = 0;
     roiSizes[0] = roiSizes[1] = 1;
+    if (movesData) PlaceDataPtr();
     return;
   }
   const int m = n - ones;
@@ -64,6 +72,7 @@ void ArrayN::Squeeze() {
   roiStarts.CopyFrom(starts);
   roiSizes.CopyFrom(sizes);
   ComputeFullSteps();
+  if (movesData) PlaceDataPtr();
   NDim2d();
 }
 

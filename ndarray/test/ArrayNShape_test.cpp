@@ -131,6 +131,24 @@ TEST(ArrayNShape, ReshapeRefusalsLeaveTheArrayUnchanged) {
             Msg("Illegal input value"));
 }
 
+TEST(ArrayNShape, SqueezeOfAnEmptyRoiStartingPastAUnitDimensionKeepsDataOnTheRoi) {
+  // Regression (found by fuzzing): an empty ROI may start at 1 in a dimension of extent 1.
+  // Squeezing that dimension away left the data pointer where the old start put it, past the
+  // first element of the new, non-empty ROI (past the block's end when all extents are 1).
+  ProbeArray a(ipp8u, Vec({4, 1, 3}));
+  a.SetRoi(Vec({1, 1, 2}), Vec({2, 0, 1}));
+  a.Squeeze();
+  EXPECT_EQ(Values(a.GetRoiStarts()), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Values(a.GetRoiSizes()), (std::vector<int>{2, 1}));
+  EXPECT_EQ(a.DataOffset(), 9);
+
+  ProbeArray unit(ipp32f, Vec({1, 1, 1}));
+  unit.SetRoi(Vec({0, 1, 0}), Vec({1, 0, 1}));
+  unit.Squeeze();
+  EXPECT_EQ(Values(unit.GetRoiSizes()), (std::vector<int>{1, 1}));
+  EXPECT_EQ(unit.Data(), unit.Origin());
+}
+
 TEST(ArrayNShape, ReshapeOfAPlaneViewCannotReachPastTheBlock) {
   // Regression (found by fuzzing): a plane view keeps the element count of its whole array while
   // its origin lies inside the block, so reshaping it to that count made an array that ran past
