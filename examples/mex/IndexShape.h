@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "MexModule.h"
@@ -92,6 +93,43 @@ inline CVector2<int> ShapeExtents(const std::vector<std::int64_t>& dims) {
 inline std::string RangeText(std::int64_t d) {
   return d == 0 ? std::string("none (the dimension is 0)")
                 : "integers from 1 to " + std::to_string(d);
+}
+
+/// Writes value - 1 for each of the n 1-based values into `out`; false when one is not an integer
+/// from 1 to `limit` (below 2^31). The test does not branch, so that the loop runs without a jump
+/// per value (on vectors for floating-point values); a value out of range is stored as -1.
+template <typename T>
+bool ReadOneBased(const T* values, int n, std::int64_t limit, int* out) {
+  if constexpr (std::is_floating_point_v<T>) {
+    // The largest value of T not above the limit, so that every value the selects let through
+    // converts to an int exactly.
+    T top = static_cast<T>(limit);
+    if (static_cast<std::int64_t>(top) > limit) top = std::nextafter(top, T(0));
+    int bad = 0;
+    for (int p = 0; p < n; ++p) {
+      const T v = values[p];
+      const T low = v >= T(1) ? v : T(0);  // NaN too
+      const T kept = low <= top ? low : T(0);
+      const int s = static_cast<int>(kept);
+      bad |= (s < 1) | (static_cast<T>(s) != v);
+      out[p] = s - 1;
+    }
+    return bad == 0;
+  } else {
+    bool all = true;
+    for (int p = 0; p < n; ++p) {
+      const T v = values[p];
+      bool ok;
+      if constexpr (std::is_signed_v<T>) {
+        ok = v >= 1 && static_cast<std::int64_t>(v) <= limit;
+      } else {
+        ok = v >= 1 && static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(limit);
+      }
+      all &= ok;
+      out[p] = ok ? static_cast<int>(v) - 1 : -1;
+    }
+    return all;
+  }
 }
 
 }  // namespace ndmex

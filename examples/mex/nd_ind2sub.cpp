@@ -48,7 +48,8 @@ public:
       }
       const int start = first_ + done;
       const bool ok = ndmex::WithElementType(classId, "IND", [&](auto zero) {
-        return ReadIndices(ndmex::Data<decltype(zero)>(indices_) + start, n, list.GetData());
+        return ndmex::ReadOneBased(ndmex::Data<decltype(zero)>(indices_) + start, n, total_,
+                                   list.GetData());
       });
       if (!ok) {
         status_.SetErrorCode(1);
@@ -66,43 +67,6 @@ public:
   }
 
 private:
-  // index - 1 for each of the n indices; false when one is not an integer from 1 to the element
-  // count. The test does not branch (for floating-point indices the loop runs on vectors); a
-  // value out of range is stored as -1 and the chunk refused.
-  template <typename T>
-  bool ReadIndices(const T* values, int n, int* list) const {
-    if constexpr (std::is_floating_point_v<T>) {
-      // The largest value of T not above the count (below 2^31), so that every value the
-      // selects let through converts to an int exactly.
-      T top = static_cast<T>(total_);
-      if (static_cast<std::int64_t>(top) > total_) top = std::nextafter(top, T(0));
-      int bad = 0;
-      for (int p = 0; p < n; ++p) {
-        const T v = values[p];
-        const T low = v >= T(1) ? v : T(0);  // NaN too
-        const T kept = low <= top ? low : T(0);
-        const int s = static_cast<int>(kept);
-        bad |= (s < 1) | (static_cast<T>(s) != v);
-        list[p] = s - 1;
-      }
-      return bad == 0;
-    } else {
-      bool all = true;
-      for (int p = 0; p < n; ++p) {
-        const T v = values[p];
-        bool ok;
-        if constexpr (std::is_signed_v<T>) {
-          ok = v >= 1 && static_cast<std::int64_t>(v) <= total_;
-        } else {
-          ok = v >= 1 && static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(total_);
-        }
-        all &= ok;
-        list[p] = ok ? static_cast<int>(v) - 1 : -1;
-      }
-      return all;
-    }
-  }
-
   const ArrayN& shape_;
   const mxArray* indices_;
   int total_;

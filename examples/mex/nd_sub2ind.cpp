@@ -56,14 +56,14 @@ public:
       for (int k = 0; k < nsubs && k < width; ++k) {
         const bool ok = ndmex::WithElementType(_mx2nd_GetClassID(subs_[k]), "subscript",
                                                [&](auto zero) {
-          return ReadColumn(ndmex::Data<decltype(zero)>(subs_[k]) + start, n,
-                            dims_[static_cast<std::size_t>(k)], rows + k, stride,
-                            scratch.data());
+          return ndmex::ReadOneBased(ndmex::Data<decltype(zero)>(subs_[k]) + start, n,
+                                     dims_[static_cast<std::size_t>(k)], scratch.data());
         });
         if (!ok) {
           status_.SetErrorCode(k + 1);
           return;
         }
+        for (int p = 0; p < n; ++p) rows[k + p * stride] = scratch[p];  // column k of the list
       }
       Sub2Ind(shape_, points, indices);
       const int* index = indices.GetData();
@@ -73,46 +73,6 @@ public:
   }
 
 private:
-  // Writes each of the n subscripts - 1 into column `column` (every `stride` ints); false when
-  // one is not an integer from 1 to `dim`. The test does not branch, so that the loop runs
-  // without a jump per point (and, for floating-point subscripts, on vectors into `scratch`,
-  // n ints, before the strided copy); a value out of range is stored as -1 and the chunk refused.
-  template <typename T>
-  static bool ReadColumn(const T* values, int n, std::int64_t dim, int* column, int stride,
-                         int* scratch) {
-    if constexpr (std::is_floating_point_v<T>) {
-      // The largest value of T not above dim (below 2^31 here: larger shapes are refused before),
-      // so that every value the selects let through converts to an int exactly.
-      T top = static_cast<T>(dim);
-      if (static_cast<std::int64_t>(top) > dim) top = std::nextafter(top, T(0));
-      int bad = 0;
-      for (int p = 0; p < n; ++p) {
-        const T v = values[p];
-        const T low = v >= T(1) ? v : T(0);  // NaN too
-        const T kept = low <= top ? low : T(0);
-        const int s = static_cast<int>(kept);
-        bad |= (s < 1) | (static_cast<T>(s) != v);
-        scratch[p] = s - 1;
-      }
-      for (int p = 0; p < n; ++p) column[p * stride] = scratch[p];
-      return bad == 0;
-    } else {
-      bool all = true;
-      for (int p = 0; p < n; ++p) {
-        const T v = values[p];
-        bool ok;
-        if constexpr (std::is_signed_v<T>) {
-          ok = v >= 1 && static_cast<std::int64_t>(v) <= dim;
-        } else {
-          ok = v >= 1 && static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(dim);
-        }
-        all &= ok;
-        column[p * stride] = ok ? static_cast<int>(v) - 1 : -1;
-      }
-      return all;
-    }
-  }
-
   const ArrayN& shape_;
   const std::vector<std::int64_t>& dims_;
   const mxArray* const* subs_;
