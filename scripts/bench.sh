@@ -4,7 +4,10 @@
 #   bash scripts/bench.sh [--with-peers]
 # --with-peers first installs VIGRA and ITK, so that the ROI walk is also compared with their
 # iterators; without it they are compared only when already installed.
-# REPETITIONS (default 5) and MIN_TIME (seconds per repetition, default 0.1) tune the run.
+# REPETITIONS (default 9) and MIN_TIME (seconds per repetition, default 0.1) tune the run. The
+# repetitions of a program's benchmarks run interleaved in random order: a figure and its
+# reference then share the machine's conditions (cache, clock, neighbours) rather than meeting
+# them one after the other.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +15,7 @@ groups=(core bench)
 [[ ${1:-} == --with-peers ]] && groups+=(peers)
 bash scripts/deps.sh "${groups[@]}"
 
-reps=${REPETITIONS:-5}
+reps=${REPETITIONS:-9}
 min_time=${MIN_TIME:-0.1}
 jobs=${JOBS:-$(nproc)}
 out=build/bench-results
@@ -27,7 +30,8 @@ for preset in bench bench-o2; do
     [[ -x $program && ! -d $program ]] || continue
     name=$(basename "$program")
     echo "== $preset: $name"
-    "$program" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
+    "$program" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
+      --benchmark_report_aggregates_only=true \
       --benchmark_min_time="$min_time" --benchmark_out="$out/$preset-$name.json" \
       --benchmark_out_format=json >/dev/null
   done

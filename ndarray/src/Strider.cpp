@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <new>
 
 #include <ndarray/ArrayN.h>
 #include <ndarray/Exception.h>
@@ -12,20 +14,21 @@ bool FitsInt(std::int64_t v) {
   return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
 }
 
+// ArrayN::GetStrider() is inline, for its callers' sake (see Strider.h), and exported all the
+// same: this reference makes the library keep a copy of it.
+#if defined(__GNUC__)
+__attribute__((used))
+#endif
+Strider (ArrayN::*const kExportedGetStrider)() const = &ArrayN::GetStrider;
+
 }  // namespace
 
-Strider::Strider(const CVector2<int>& start, const CVector2<int>& end, const CVector2<int>& sizes,
-                 const CVector2<int>& stepsIn)
-    : dimsNum(0), heldSub0_(0), startIndex(0), endIndex(-1), base_(0), limit0_(0), runStep_(0),
-      lastRunBase_(0), sub_(nullptr), start_(nullptr), end_(nullptr), carry_(nullptr),
-      sub0_(&heldSub0_) {
-  Init(start, end, sizes, stepsIn);
+Strider::Built Strider::Build(const CVector2<int>& start, const CVector2<int>& end,
+                              const CVector2<int>& sizes, const CVector2<int>& steps) {
+  return Init(start, end, sizes, steps);
 }
 
-Strider::Strider(const CVector2<int>& start, const CVector2<int>& sizes)
-    : dimsNum(0), heldSub0_(0), startIndex(0), endIndex(-1), base_(0), limit0_(0), runStep_(0),
-      lastRunBase_(0), sub_(nullptr), start_(nullptr), end_(nullptr), carry_(nullptr),
-      sub0_(&heldSub0_) {
+Strider::Built Strider::BuildColumnMajor(const CVector2<int>& start, const CVector2<int>& sizes) {
   Exception::Verify(start.GetSize() == sizes.GetSize(), "sizes mismatch", __FILE__, __LINE__, 0);
   const int n = start.GetSize();
   Exception::Verify(n > 0, "index is out of range", __FILE__, __LINE__, 0);
@@ -37,11 +40,26 @@ Strider::Strider(const CVector2<int>& start, const CVector2<int>& sizes)
     columnSteps[d] = static_cast<int>(step);
     step *= sizes[d];
   }
-  Init(start, sizes, sizes, columnSteps);
+  return Init(start, sizes, sizes, columnSteps);
 }
 
-void Strider::Init(const CVector2<int>& start, const CVector2<int>& end, const CVector2<int>& sizes,
-                   const CVector2<int>& stepsIn) {
+Strider::Built Strider::BuildForRoi(const ArrayN& array) {
+  const int n = array.GetDimsNum();
+  const CVector2<int>& starts = array.GetRoiStarts();
+  const CVector2<int>& sizes = array.GetRoiSizes();
+  Exception::Verify(starts.GetSize() >= n && sizes.GetSize() >= n, "index is out of range",
+                    __FILE__, __LINE__, 0);
+  CVector2<int> end(n);
+  for (int d = 0; d < n; ++d) end[d] = starts[d] + sizes[d];
+  if (starts.GetSize() == n) return Init(starts, end, array.GetDims(), array.GetSteps());
+  // A plane view keeps the vectors of its whole array: walk its first n dimensions only.
+  CVector2<int> first(n);
+  for (int d = 0; d < n; ++d) first[d] = starts[d];
+  return Init(first, end, array.GetDims(), array.GetSteps());
+}
+
+Strider::Built Strider::Init(const CVector2<int>& start, const CVector2<int>& end,
+                             const CVector2<int>& sizes, const CVector2<int>& stepsIn) {
   Exception::Verify(start.GetSize() == end.GetSize(), "sizes mismatch", __FILE__, __LINE__, 0);
   const int n = start.GetSize();
   Exception::Verify(n > 0, "index is out of range", __FILE__, __LINE__, 0);
@@ -71,78 +89,56 @@ void Strider::Init(const CVector2<int>& start, const CVector2<int>& end, const C
   Exception::Verify(FitsInt(last) && FitsInt(last + 1) && FitsInt(first - 1), "Illegal input value",
                     __FILE__, __LINE__, 0);
 
-  subscripts.CopyFrom(start);
-  startSubs.CopyFrom(start);
-  endSubs.CopyFrom(end);
-  carrySteps.Resize(n);
-  dimSizes.CopyFrom(sizes);
-  steps.CopyFrom(stepsIn);
+  std::unique_ptr<Vectors> v(new (std::nothrow) Vectors);
+  Exception::Verify(v != nullptr, "Memory allocation failed", __FILE__, __LINE__, 0);
+  v->subscripts.CopyFrom(start);
+  v->startSubs.CopyFrom(start);
+  v->endSubs.CopyFrom(end);
+  v->carrySteps.Resize(n);
+  v->dimSizes.CopyFrom(sizes);
+  v->steps.CopyFrom(stepsIn);
   // Carry step d: dimension d advances by one while dimension d - 1 goes back by its extent.
   for (int d = 1; d < n; ++d)
-    carrySteps[d] = static_cast<int>(
-        steps[d] + (std::int64_t{startSubs[d - 1]} - endSubs[d - 1]) * steps[d - 1]);
-
-  dimsNum = n;
-  startIndex = first;
-  endIndex = last;
-  CacheData();
-  SetLimit();
-  sub0_ = sub_;
-  Settle(startIndex);
+    v->carrySteps[d] = static_cast<int>(
+        v->steps[d] + (std::int64_t{v->startSubs[d - 1]} - v->endSubs[d - 1]) * v->steps[d - 1]);
+  return Built{v.release(), first, last, n};
 }
+
+void Strider::Release(Vectors* vectors) noexcept { delete vectors; }
 
 Strider::Strider(const Strider& other)
-    : dimsNum(other.dimsNum), heldSub0_(0), startIndex(other.startIndex),
-      endIndex(other.endIndex), base_(0), limit0_(0), runStep_(0), lastRunBase_(0),
-      subscripts(other.subscripts), steps(other.steps), carrySteps(other.carrySteps),
-      startSubs(other.startSubs), endSubs(other.endSubs), dimSizes(other.dimSizes),
-      sub_(other.sub_), start_(other.start_), end_(other.end_), carry_(other.carry_),
-      sub0_(&heldSub0_) {
+    : dimsNum(other.dimsNum), shared_(true), startIndex(other.startIndex),
+      endIndex(other.endIndex), heldIndex_(0), runStep_(other.runStep_),
+      firstRunBase_(other.firstRunBase_), runBaseCount_(other.runBaseCount_), cur_(0), lim_(0),
+      pos0_(0), whole_(true),
+      vectors_(nullptr), sub_(nullptr), start_(nullptr), end_(nullptr), carry_(nullptr) {
+  // The copy's vectors share the source's storage; only the block that holds them is new.
+  vectors_ = new (std::nothrow) Vectors(*other.vectors_);
+  Exception::Verify(vectors_ != nullptr, "Memory allocation failed", __FILE__, __LINE__, 0);
+  CacheData();
   other.Share();
-  limit0_ = other.limit0_;
-  KeepIndexWhole(other.CurrentIndex());
-}
-
-void Strider::Share() const {
-  if (!IndexWhole()) KeepIndexWhole(CurrentIndex());
-}
-
-void Strider::Unshare() const {
-  // The box may have changed meanwhile: assignment to a sharer writes into the shared vectors.
-  const std::int64_t index = CurrentIndex();
-  SetLimit();
-  sub0_ = sub_;
-  Settle(index);
-}
-
-void Strider::ResumeFastStep() const {
-  if (subscripts.GetReferenceNum() == 1) Unshare();
-}
-
-void Strider::CacheData() {
-  sub_ = subscripts.GetData();
-  start_ = startSubs.GetData();
-  end_ = endSubs.GetData();
-  carry_ = carrySteps.GetData();
+  Settle(other.CurrentIndex());
 }
 
 Strider Strider::operator=(const Strider& other) {
   if (&other != this) {
     const std::int64_t index = other.CurrentIndex();
-    const std::int64_t own = CurrentIndex();
-    const bool whole = IndexWhole();
+    Vectors& to = *vectors_;
+    const Vectors& from = *other.vectors_;
     try {
-      subscripts.CopyFrom(other.subscripts);
-      startSubs.CopyFrom(other.startSubs);
-      endSubs.CopyFrom(other.endSubs);
-      steps.CopyFrom(other.steps);
-      carrySteps.CopyFrom(other.carrySteps);
-      dimSizes.CopyFrom(other.dimSizes);
+      to.subscripts.CopyFrom(from.subscripts);
+      to.startSubs.CopyFrom(from.startSubs);
+      to.endSubs.CopyFrom(from.endSubs);
+      to.steps.CopyFrom(from.steps);
+      to.carrySteps.CopyFrom(from.carrySteps);
+      to.dimSizes.CopyFrom(from.dimSizes);
     } catch (...) {
       // The vectors copied so far stay, and the cached pointers must follow their new storage;
-      // the index stays as it was, kept whole, for subscript 0 may be gone with its storage.
+      // the index stays as it was, and the general step, which reads the vectors, takes over.
+      const std::int64_t own = CurrentIndex();
       CacheData();
-      KeepIndexWhole(own);
+      shared_ = true;
+      Settle(own);
       throw;
     }
     dimsNum = other.dimsNum;
@@ -150,24 +146,9 @@ Strider Strider::operator=(const Strider& other) {
     endIndex = other.endIndex;
     CacheData();
     SetLimit();
-    // Storage this Strider shared with a copy of its own may still be shared (equal lengths).
-    KeepIndexWhole(index);
-    if (!whole) Unshare();
+    // Storage this Strider shared with a copy of its own may still be shared (equal lengths):
+    // then it keeps taking the general step.
+    Settle(index);
   }
   return Strider(*this);
-}
-
-Strider ArrayN::GetStrider() const {
-  const int n = GetDimsNum();
-  const CVector2<int>& starts = GetRoiStarts();
-  const CVector2<int>& sizes = GetRoiSizes();
-  Exception::Verify(starts.GetSize() >= n && sizes.GetSize() >= n, "index is out of range",
-                    __FILE__, __LINE__, 0);
-  CVector2<int> end(n);
-  for (int d = 0; d < n; ++d) end[d] = starts[d] + sizes[d];
-  if (starts.GetSize() == n) return Strider(starts, end, GetDims(), GetSteps());
-  // A plane view keeps the vectors of its whole array: walk its first n dimensions only.
-  CVector2<int> first(n);
-  for (int d = 0; d < n; ++d) first[d] = starts[d];
-  return Strider(first, end, GetDims(), GetSteps());
 }

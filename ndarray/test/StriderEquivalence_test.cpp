@@ -277,3 +277,63 @@ TEST(StriderEquivalence, FailedAssignmentKeepsTheIndices) {
     }
   }
 }
+
+// Boxes whose indices lie at the ends of the int range, with steps of any sign up to 2^30: walks
+// forward by elements and by runs, and backward from the end, cross from the fast step to the
+// general one and back where an index leaves the range or comes back into it. A box that one of
+// them refuses, both refuse.
+TEST(StriderEquivalence, WalksAtTheEndsOfTheIntRange) {
+  std::mt19937 random(20261218u);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  int walked = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int n = uniform(2, 4);
+    std::vector<int> start, end, steps;
+    for (int d = 0; d < n; ++d) {
+      const int s = d == 0 ? uniform(-3, 3) : uniform(0, 2);
+      start.push_back(s);
+      end.push_back(s + uniform(1, 3));
+      const int magnitude = d == 0 ? 1 : uniform(1 << 20, 1 << 30);
+      steps.push_back(d == 0 ? 1 : (uniform(0, 1) == 0 ? magnitude : -magnitude));
+    }
+    // The last dimension's start subscript moves the whole box towards one end of the range.
+    start[n - 1] = uniform(-3, 3);
+    end[n - 1] = start[n - 1] + uniform(1, 3);
+    SCOPED_TRACE(::testing::Message() << "trial " << trial);
+    std::unique_ptr<ReferenceStrider> ref;
+    std::unique_ptr<Strider> cur;
+    const std::string refError = ThrownMessage(
+        [&] { ref = std::make_unique<ReferenceStrider>(Vec(start), Vec(end), Vec({}), Vec(steps)); });
+    const std::string curError = ThrownMessage(
+        [&] { cur = std::make_unique<Strider>(Vec(start), Vec(end), Vec({}), Vec(steps)); });
+    ASSERT_EQ(refError, curError);
+    if (!ref) continue;
+    ++walked;
+    Pair p{std::move(ref), std::move(cur)};
+
+    constexpr int kBound = 200;
+    for (int k = 0; k < kBound && !p.ref->isEnd(); ++k) {
+      ++*p.ref;
+      ++*p.cur;
+      ExpectSameObservables(p, "element walk, step " + std::to_string(k));
+      if (HasFatalFailure()) return;
+    }
+    p.ref->GotoStart();
+    p.cur->GotoStart();
+    for (int k = 0; k < kBound && !p.ref->isEnd(); ++k) {
+      p.ref->NextRun();
+      p.cur->NextRun();
+      ExpectSameObservables(p, "run walk, run " + std::to_string(k));
+      if (HasFatalFailure()) return;
+    }
+    p.ref->GotoEnd();
+    p.cur->GotoEnd();
+    for (int k = 0; k < kBound && !p.ref->isStart(); ++k) {
+      --*p.ref;
+      --*p.cur;
+      ExpectSameObservables(p, "backward walk, step " + std::to_string(k));
+      if (HasFatalFailure()) return;
+    }
+  }
+  EXPECT_GT(walked, 300);  // the boxes are not all refused
+}

@@ -109,8 +109,8 @@ public:
   /// Makes dst a 2-D view of plane i of this array, sharing its elements.
   void GetLogicalPlane(int i, ArrayN& dst) const;
 
-  /// An iterator over the ROI's subscripts and linear indices.
-  Strider GetStrider() const;
+  /// An iterator over the ROI's subscripts and linear indices (defined inline with Strider).
+  NDARRAY_INLINE_API inline Strider GetStrider() const;
 
   // Shape transformations: they rewrite the description only, never moving an element.
   /// Appends dimensions of extent 1 up to n dimensions.
@@ -162,5 +162,8 @@ protected:
   CVector2<int> roiStarts;
   CVector2<int> roiSizes;
 };
+
+// GetStrider() is inline, defined with the Strider it returns.
+#include <ndarray/Strider.h>
 
 #endif

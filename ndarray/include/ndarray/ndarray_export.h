@@ -12,4 +12,16 @@
 #  define NDARRAY_API __attribute__((visibility("default")))
 #endif
 
+// NDARRAY_INLINE_API marks an inline member that the library exports all the same (it is in the
+// library's interface): the library's own copy is exported, while a caller's stays hidden with
+// the caller's other inline functions. GCC on Windows exports it from a source compiled with
+// -fkeep-inline-dllexport (see ndarray/CMakeLists.txt); MSVC exports a class's inline members.
+#if defined(NDARRAY_BUILDING) && defined(_WIN32) && defined(__GNUC__)
+#  define NDARRAY_INLINE_API __attribute__((dllexport))
+#elif defined(NDARRAY_BUILDING) && !defined(_WIN32)
+#  define NDARRAY_INLINE_API __attribute__((visibility("default")))
+#else
+#  define NDARRAY_INLINE_API
+#endif
+
 #endif
