@@ -7,9 +7,12 @@
 
 // The summing loops are functions of their own, called once per benchmark iteration, as module
 // code would be: inlined into the benchmark loop, the sum handed to benchmark::DoNotOptimize would
-// be kept in memory all through the loop.
+// be kept in memory all through the loop. Each starts on a 64-byte boundary, ours, the hand loops
+// and the peers' alike, so that where the linker happens to put a function does not decide its
+// figure: the same float walk ran 1.3x slower with its loop across two 64-byte lines than within
+// one.
 #if defined(__GNUC__)
-#define NDARRAY_BENCH_LOOP __attribute__((noinline))
+#define NDARRAY_BENCH_LOOP __attribute__((noinline, aligned(64)))
 #else
 #define NDARRAY_BENCH_LOOP
 #endif

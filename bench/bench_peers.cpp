@@ -37,6 +37,14 @@ void BM_OursRuns(benchmark::State& state) {
 
 #if defined(NDARRAY_BENCH_VIGRA)
 template <typename T>
+NDARRAY_BENCH_LOOP typename bench::Sum<T>::type VigraSum(
+    const vigra::MultiArrayView<3, T, vigra::StridedArrayTag>& roi) {
+  typename bench::Sum<T>::type sum = 0;
+  for (auto it = roi.begin(), end = roi.end(); it != end; ++it) sum += *it;
+  return sum;
+}
+
+template <typename T>
 void BM_Vigra(benchmark::State& state) {
   const ArrayNT<T> a = bench::MakeRoiArray<T>(bench::kCubeRoi);
   using Shape = typename vigra::MultiArrayShape<3>::type;
@@ -45,16 +53,21 @@ void BM_Vigra(benchmark::State& state) {
   const Shape stop = start + Shape(bench::kRoiSizes[0], bench::kRoiSizes[1], bench::kRoiSizes[2]);
   vigra::MultiArrayView<3, T> whole(shape, const_cast<T*>(a.GetOriginPtr()));
   const vigra::MultiArrayView<3, T, vigra::StridedArrayTag> roi = whole.subarray(start, stop);
-  for (auto _ : state) {
-    typename bench::Sum<T>::type sum = 0;
-    for (auto it = roi.begin(), end = roi.end(); it != end; ++it) sum += *it;
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(VigraSum(roi));
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(roi.size()));
 }
 #endif
 
 #if defined(NDARRAY_BENCH_ITK)
+template <typename T>
+NDARRAY_BENCH_LOOP typename bench::Sum<T>::type ItkSum(const itk::Image<T, 3>* image,
+                                                       const itk::ImageRegion<3>& roi) {
+  typename bench::Sum<T>::type sum = 0;
+  itk::ImageRegionConstIteratorWithIndex<itk::Image<T, 3>> it(image, roi);
+  for (it.GoToBegin(); !it.IsAtEnd(); ++it) sum += it.Get();
+  return sum;
+}
+
 template <typename T>
 void BM_Itk(benchmark::State& state) {
   using Image = itk::Image<T, 3>;
@@ -72,12 +85,7 @@ void BM_Itk(benchmark::State& state) {
   T* data = image->GetBufferPointer();
   const int n = bench::kExtents[0] * bench::kExtents[1] * bench::kExtents[2];
   for (int i = 0; i < n; ++i) data[i] = bench::ValueAt<T>(i);
-  for (auto _ : state) {
-    typename bench::Sum<T>::type sum = 0;
-    itk::ImageRegionConstIteratorWithIndex<Image> it(image, roi);
-    for (it.GoToBegin(); !it.IsAtEnd(); ++it) sum += it.Get();
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(ItkSum<T>(image, roi));
   state.SetItemsProcessed(state.iterations() *
                           static_cast<std::int64_t>(roi.GetNumberOfPixels()));
 }
