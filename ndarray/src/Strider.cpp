@@ -110,12 +110,13 @@ Strider::Strider(const Strider& other)
     : dimsNum(other.dimsNum), shared_(true), startIndex(other.startIndex),
       endIndex(other.endIndex), heldIndex_(0), runStep_(other.runStep_),
       firstRunBase_(other.firstRunBase_), runBaseCount_(other.runBaseCount_), cur_(0), lim_(0),
-      pos0_(0), whole_(true),
-      vectors_(nullptr), sub_(nullptr), start_(nullptr), end_(nullptr), carry_(nullptr) {
-  // The copy's vectors share the source's storage; only the block that holds them is new.
+      pos0_(0), whole_(true), vectors_(nullptr), sub_(other.sub_), start_(other.start_),
+      end_(other.end_), carry_(other.carry_) {
+  // The copy's vectors share the source's storage (so do the element pointers above); only the
+  // block that holds them is new.
   vectors_ = new (std::nothrow) Vectors(*other.vectors_);
   Exception::Verify(vectors_ != nullptr, "Memory allocation failed", __FILE__, __LINE__, 0);
-  CacheData();
+  // NOLINTNEXTLINE(cert-oop58-cpp): the source stops deriving its steps from the shared subscripts
   other.Share();
   Settle(other.CurrentIndex());
 }
