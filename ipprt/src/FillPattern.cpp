@@ -159,14 +159,20 @@ FillFn ChooseFill() {
 
 void FillPattern(unsigned char* dst, std::size_t bytes, const unsigned char* value,
                  std::size_t valueBytes) {
-  bool uniform = true;
-  for (std::size_t i = 1; i < valueBytes; ++i) uniform = uniform && value[i] == value[0];
-  if (uniform) {
+  if (valueBytes == 1) {
+    std::memset(dst, value[0], bytes);
+    return;
+  }
+  // One repeated byte, told from the lane with two compares rather than byte by byte: a small
+  // fill pays for every step taken before its first store.
+  const Lane lane = MakeLane(value, valueBytes);
+  const std::uint64_t repeated = value[0] * std::uint64_t{0x0101010101010101};
+  if (lane.lo == repeated && lane.hi == repeated) {
     std::memset(dst, value[0], bytes);
     return;
   }
   static const FillFn fill = ChooseFill();
-  fill(dst, bytes, MakeLane(value, valueBytes));
+  fill(dst, bytes, lane);
 }
 
 }  // namespace detail
