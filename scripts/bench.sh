@@ -7,7 +7,7 @@
 # REPETITIONS (default 9) and MIN_TIME (seconds per repetition, default 0.1) tune the run. The
 # repetitions of a program's benchmarks run interleaved in random order: a figure and its
 # reference then share the machine's conditions (cache, clock, neighbours) rather than meeting
-# them one after the other.
+# them one after the other. The JSON files keep every repetition; the report takes the fastest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,7 +31,7 @@ for preset in bench bench-o2; do
     name=$(basename "$program")
     echo "== $preset: $name"
     "$program" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
-      --benchmark_report_aggregates_only=true \
+      --benchmark_display_aggregates_only=true \
       --benchmark_min_time="$min_time" --benchmark_out="$out/$preset-$name.json" \
       --benchmark_out_format=json >/dev/null
   done

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes the benchmark report (Markdown, to stdout) from the JSON files of scripts/bench.sh.
 
-Every ratio is taken between two figures of the same run of the same program: the median over
-the repetitions of the CPU time per iteration (wall time for the fresh-block rows, whose cost is
-mostly the kernel's)."""
+Every ratio is taken between two figures of the same run of the same program: the fastest of the
+repetitions, in CPU time per iteration (wall time for the fresh-block rows, whose cost is mostly
+the kernel's). Other work on the machine only ever adds time, so the fastest repetition is the
+figure it disturbs least; the median is the fallback for files that hold only aggregates."""
 import glob
 import json
 import os
@@ -23,11 +24,16 @@ def load(folder):
         with open(path) as f:
             data = json.load(f)
         context = data["context"]
+        fastest = {}
+        medians = {}
         for b in data["benchmarks"]:
-            if b.get("aggregate_name") != "median":
-                continue
             key = b["run_name"]
             time = b["real_time"] if key.endswith("real_time") else b["cpu_time"]
+            if b.get("run_type") == "iteration":
+                fastest[key] = min(time, fastest.get(key, time))
+            elif b.get("aggregate_name") == "median":
+                medians[key] = time
+        for key, time in {**medians, **fastest}.items():
             runs[(preset, key)] = time
     return runs, context
 
@@ -92,9 +98,10 @@ def main():
     w("# Benchmark results")
     w("")
     w("Written by `bash scripts/bench.sh` (do not edit by hand). Each ratio compares two figures of")
-    w("the same run of one program: medians over the repetitions of the CPU time per iteration (wall")
-    w("time for the fresh blocks). The repetitions of all the benchmarks of a program run interleaved")
-    w("in random order, so that a figure and its reference meet the same machine conditions.")
+    w("the same run of one program: the fastest of the repetitions, in CPU time per iteration (wall")
+    w("time for the fresh blocks); other work on the machine only ever adds time. The repetitions of")
+    w("all the benchmarks of a program run interleaved in random order, so that a figure and its")
+    w("reference meet the same machine conditions.")
     w("")
     w(f"- Machine: {model}, {cpus} logical CPUs, Linux {kernel}, transparent huge pages `{thp}`")
     w(f"- Compiler: {first_line(['c++', '--version'])}")
