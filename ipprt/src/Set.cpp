@@ -21,11 +21,6 @@ IppStatus Set1d(const char* entry, const T& value, T* dst, int len) {
   if (len < 0) {
     return ippStsSizeErr;
   }
-  if (sizeof(T) == 1) {
-    // A byte fill is the C library's own: straight to it, with no pattern to look at.
-    std::memset(dst, *reinterpret_cast<const unsigned char*>(&value), static_cast<std::size_t>(len));
-    return ippStsNoErr;
-  }
   unsigned char valueBytes[sizeof(T)];
   std::memcpy(valueBytes, &value, sizeof(T));
   FillPattern(reinterpret_cast<unsigned char*>(dst), static_cast<std::size_t>(len) * sizeof(T),

@@ -23,11 +23,6 @@ Strider (ArrayN::*const kExportedGetStrider)() const = &ArrayN::GetStrider;
 
 }  // namespace
 
-Strider::Built Strider::Build(const CVector2<int>& start, const CVector2<int>& end,
-                              const CVector2<int>& sizes, const CVector2<int>& steps) {
-  return Init(start, end, sizes, steps);
-}
-
 Strider::Built Strider::BuildColumnMajor(const CVector2<int>& start, const CVector2<int>& sizes) {
   Exception::Verify(start.GetSize() == sizes.GetSize(), "sizes mismatch", __FILE__, __LINE__, 0);
   const int n = start.GetSize();
@@ -146,7 +141,7 @@ Strider Strider::operator=(const Strider& other) {
     startIndex = other.startIndex;
     endIndex = other.endIndex;
     CacheData();
-    SetLimit();
+    SetRunStep();
     // Storage this Strider shared with a copy of its own may still be shared (equal lengths):
     // then it keeps taking the general step.
     Settle(index);

@@ -71,7 +71,7 @@ public:
   /// Walks subscripts start[d] .. end[d] - 1 with the given steps; sizes are kept, never read.
   Strider(const CVector2<int>& start, const CVector2<int>& end, const CVector2<int>& sizes,
           const CVector2<int>& steps)
-      : Strider(Build(start, end, sizes, steps)) {}
+      : Strider(Init(start, end, sizes, steps)) {}
   /// Walks from start to the end of an array of the given sizes, with column-major steps.
   Strider(const CVector2<int>& start, const CVector2<int>& sizes)
       : Strider(BuildColumnMajor(start, sizes)) {}
@@ -197,8 +197,6 @@ private:
     int dimsNum;
   };
 
-  static Built Build(const CVector2<int>& start, const CVector2<int>& end,
-                     const CVector2<int>& sizes, const CVector2<int>& steps);
   static Built BuildColumnMajor(const CVector2<int>& start, const CVector2<int>& sizes);
   static Built BuildForRoi(const ArrayN& array);
   // Fills fresh vectors for the box, or throws with none left behind.
@@ -213,7 +211,7 @@ private:
         cur_(0), lim_(0),
         pos0_(0), whole_(true), vectors_(built.vectors) {
     CacheData();
-    SetLimit();
+    SetRunStep();
     Settle(startIndex);
   }
 
@@ -232,7 +230,7 @@ private:
   // the box: the index past the run, base + end subscript 0, is at most the new base, so below
   // the end index. Elsewhere the case is left to the general path (an empty range): a 1-D box, an
   // empty run, a smaller step.
-  void SetLimit() const {
+  void SetRunStep() const {
     const std::int64_t end0 = end_[0];
     const std::int64_t start0 = start_[0];
     const std::int64_t first = std::int64_t{std::numeric_limits<int>::min()} - start0;
@@ -257,7 +255,7 @@ private:
   void ResumeFastStep() const {
     if (vectors_->subscripts.GetReferenceNum() != 1) return;
     shared_ = false;
-    SetLimit();
+    SetRunStep();
   }
 
   // The general step of operator++, as the step is defined: subscript 0 moves on and, where it
