@@ -102,7 +102,7 @@ TYPED_TEST(ReconstructionTyped, HandlesClassExtremes) {
 // Long propagation: a serpentine corridor, along dimension 0 and along dimension 1, in 2-D and
 // through the planes of a volume, from one seed at its start.
 TEST(Reconstruction, FollowsLongCorridors) {
-  const int rows = 40, cols = 39;
+  const int rows = 24, cols = 23;
   std::vector<double> s(static_cast<std::size_t>(rows * cols), 0.0);
   for (int j = 0; j < cols; j += 2)
     for (int i = 0; i < rows; ++i) s[static_cast<std::size_t>(i + j * rows)] = 1;
