@@ -70,6 +70,9 @@ function(ndarray_add_mex name)
       message(FATAL_ERROR "ndarray_add_mex(${name}): this ndarray package has no host adapter; "
                           "build it where GNU Octave's development files (mkoctfile) are installed")
     endif()
+    # The adapter defines host names the bridge calls and the module itself does not: keep it
+    # needed whatever the toolchain's --as-needed default and the link order.
+    target_link_options(${name} PRIVATE LINKER:--no-as-needed)
     target_link_libraries(${name} PRIVATE ndarray::mxoctave)
     _ndarray_octave_link_flags(flags)
     target_link_options(${name} PRIVATE ${flags})
