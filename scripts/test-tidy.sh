@@ -9,8 +9,7 @@ bash scripts/deps.sh core tidy
 
 jobs=${JOBS:-$(nproc)}
 build=build/tidy
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-  -DNDARRAY_BUILD_TESTS=OFF >/dev/null
+cmake --preset tidy >/dev/null
 shopt -s nullglob
 sources=(ipprt/src/*.cpp ndarray/src/*.cpp blockpar/src/*.cpp imageops/src/*.cpp mxbridge/src/*.cpp
   mxbridge/host/src/*.cpp)
