@@ -1,10 +1,12 @@
 # cmake -DNM=<nm> -DLIBRARY=<shared library> [-DREQUIRE=<regex@@regex...>]
-#       [-DFORBID=<regex@@regex...>] [-DONLY=<regex>] -P CheckExports.cmake
+#       [-DFORBID=<regex@@regex...>] [-DONLY=<regex>] [-DEXACT=<name@@name...>] -P CheckExports.cmake
 #
 # Reads the dynamic symbol table of LIBRARY (defined symbols, demangled) and fails unless every
-# REQUIRE pattern matches some exported symbol, no FORBID pattern matches any, and, with ONLY, every
-# exported symbol matches ONLY. Symbols the linker itself defines (_init, _fini, _edata, _end,
+# REQUIRE pattern matches some exported symbol, no FORBID pattern matches any, with ONLY every
+# exported symbol matches ONLY, and with EXACT the exported names are exactly those, each once. Symbols the linker itself defines (_init, _fini, _edata, _end,
 # __bss_start) are ignored.
+cmake_minimum_required(VERSION 3.25)
+
 execute_process(COMMAND ${NM} -D -C --defined-only ${LIBRARY}
   OUTPUT_VARIABLE table RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -13,6 +15,11 @@ endif()
 
 string(REPLACE "@@" ";" REQUIRE "${REQUIRE}")
 string(REPLACE "@@" ";" FORBID "${FORBID}")
+set(exact_given FALSE)
+if(DEFINED EXACT)
+  set(exact_given TRUE)
+  string(REPLACE "@@" ";" EXACT "${EXACT}")
+endif()
 string(REPLACE "\n" ";" lines "${table}")
 set(symbols "")
 foreach(line IN LISTS lines)
@@ -48,6 +55,28 @@ foreach(name IN LISTS symbols)
     string(APPEND failures "  unexpected export: ${name}\n")
   endif()
 endforeach()
+
+if(exact_given)
+  # Names compare without a symbol version suffix ("name@VERSION").
+  set(names "")
+  foreach(name IN LISTS symbols)
+    string(REGEX REPLACE "@.*$" "" name "${name}")
+    if(name IN_LIST names)
+      string(APPEND failures "  exported twice: ${name}\n")
+    endif()
+    list(APPEND names "${name}")
+  endforeach()
+  foreach(name IN LISTS EXACT)
+    if(NOT name IN_LIST names)
+      string(APPEND failures "  missing: ${name}\n")
+    endif()
+  endforeach()
+  foreach(name IN LISTS names)
+    if(NOT name IN_LIST EXACT)
+      string(APPEND failures "  unexpected export: ${name}\n")
+    endif()
+  endforeach()
+endif()
 
 if(failures)
   message(FATAL_ERROR "Export table of ${LIBRARY}:\n${failures}")

@@ -1,6 +1,7 @@
 # ndarray_add_mex(<name> <source>...): a host extension module (MEX file) built from C++ sources,
-# linked with ndarray::ndarray, ndarray::blockpar, ndarray::mxbridge and the adapter of the host
-# this package was built for. Included by the package configuration (find_package(ndarray)).
+# linked with the module toolkit ndarray::ndmex (and through it ndarray::ndarray,
+# ndarray::blockpar, ndarray::mxbridge) and the adapter of the host this package was built for.
+# Included by the package configuration (find_package(ndarray)).
 #
 #   find_package(ndarray CONFIG REQUIRED)
 #   ndarray_add_mex(my_module my_module.cpp)
@@ -13,6 +14,10 @@
 # below. Installed into NDARRAY_MEX_INSTALL_DIR
 # (<libdir>/ndarray/mex) of the SDK's prefix, it finds our libraries two folders up
 # ($ORIGIN/../..), so the prefix can move; installed anywhere else, in the SDK's library folder.
+#
+# A module builds optimised: with no build type named (CMAKE_BUILD_TYPE empty, single-config
+# generators), it takes the Release flags (CMAKE_CXX_FLAGS_RELEASE, -O3 -DNDEBUG with GCC).
+# Name another build type to change that, e.g. -DCMAKE_BUILD_TYPE=Debug.
 
 if(NOT DEFINED NDARRAY_MEX_INSTALL_DIR)
   include(GNUInstallDirs)
@@ -48,7 +53,12 @@ function(ndarray_add_mex name)
     message(FATAL_ERROR "ndarray_add_mex(${name}): no sources given")
   endif()
   add_library(${name} MODULE ${ARGN})
-  target_link_libraries(${name} PRIVATE ndarray::ndarray ndarray::blockpar ndarray::mxbridge)
+  target_link_libraries(${name} PRIVATE ndarray::ndmex)
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  if(NOT multi_config AND NOT CMAKE_BUILD_TYPE)
+    separate_arguments(release_flags NATIVE_COMMAND "${CMAKE_CXX_FLAGS_RELEASE}")
+    target_compile_options(${name} PRIVATE ${release_flags})
+  endif()
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     CXX_STANDARD 17
@@ -60,6 +70,9 @@ function(ndarray_add_mex name)
       message(FATAL_ERROR "ndarray_add_mex(${name}): this ndarray package has no host adapter; "
                           "build it where GNU Octave's development files (mkoctfile) are installed")
     endif()
+    # The adapter defines host names the bridge calls and the module itself does not: keep it
+    # needed whatever the toolchain's --as-needed default and the link order.
+    target_link_options(${name} PRIVATE LINKER:--no-as-needed)
     target_link_libraries(${name} PRIVATE ndarray::mxoctave)
     _ndarray_octave_link_flags(flags)
     target_link_options(${name} PRIVATE ${flags})

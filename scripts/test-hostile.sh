@@ -1,33 +1,22 @@
 #!/usr/bin/env bash
-# Hostile host input: builds the libraries and the example modules with AddressSanitizer and
-# UndefinedBehaviorSanitizer, installs them into a temporary prefix, and drives every installed
-# module from GNU Octave (the sanitizer runtime preloaded into octave-cli) with generated bad and
-# edge arguments: wrong counts, every class, empty and zero-size arrays, huge dimension values,
-# NaN and Inf, arrays of different sizes. Each call must return (the host's own answer, where its
-# function answers the same call) or raise a host error; a crash or any sanitizer report fails.
+# Hostile host input: builds the SDK and the module projects with AddressSanitizer and
+# UndefinedBehaviorSanitizer (preset sdk-sanitize, scripts/lib.sh), installs them into a temporary
+# prefix, and drives every installed module from GNU Octave (the sanitizer runtime preloaded into
+# octave-cli) with generated bad and edge arguments (hostile_modules.m): wrong counts, every class,
+# empty and zero-size arrays, huge dimension values, NaN and Inf, arrays of different sizes. Each
+# call must return (the host's own answer, where its function answers the same call) or raise a
+# host error; a crash or any sanitizer report fails.
 #   bash scripts/test-hostile.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh core octave
+source scripts/lib.sh
 
-jobs=${JOBS:-$(nproc)}
 prefix=$PWD/build/hostile-install
-rm -rf "$prefix"
 sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
-
-echo "== SDK with AddressSanitizer and UndefinedBehaviorSanitizer, installed into $prefix"
-cmake -S . -B build/hostile-sdk -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNDARRAY_BUILD_TESTS=OFF \
-  "-DNDARRAY_SANITIZE=address;undefined" >/dev/null
-cmake --build build/hostile-sdk -j "$jobs"
-cmake --install build/hostile-sdk --prefix "$prefix" >/dev/null
-
-echo "== example modules, sanitized likewise"
-cmake -S examples -B build/hostile-examples -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix" \
+sdk_with_modules sdk-sanitize "$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
-  -DCMAKE_MODULE_LINKER_FLAGS="$sanitize" >/dev/null
-cmake --build build/hostile-examples -j "$jobs"
-cmake --install build/hostile-examples >/dev/null
+  -DCMAKE_MODULE_LINKER_FLAGS="$sanitize"
 
 mexdir=$prefix/lib/ndarray/mex
 ls "$mexdir"/*.mex >/dev/null

@@ -1,27 +1,17 @@
 #!/usr/bin/env bash
-# The Octave stage of the tests: installs Octave, builds and installs the SDK into a temporary
-# prefix, builds the example modules against the installed package alone, installs them and runs
-# the Octave tests (ctest label "octave"). Then checks the installed layout: the bridge depends on
-# no stand-in host library, and a fresh octave-cli with nothing but `addpath` runs a module.
+# The Octave stage of the tests: installs Octave and its image package when missing, builds the
+# SDK, installs it into a temporary prefix and builds the module projects (modules/, examples/)
+# against the installed package alone (scripts/lib.sh). Checks the installed layout: the bridge
+# depends on no stand-in host library, and a fresh octave-cli with nothing but `addpath` runs a
+# module. Then runs the Octave tests of both projects (ctest label "octave").
 #   bash scripts/test-octave.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh core octave
+source scripts/lib.sh
 
-jobs=${JOBS:-$(nproc)}
 prefix=$PWD/build/octave-install
-rm -rf "$prefix"
-
-echo "== SDK build, installed into $prefix"
-cmake -S . -B build/octave-sdk -DCMAKE_BUILD_TYPE=Release -DNDARRAY_BUILD_TESTS=OFF >/dev/null
-cmake --build build/octave-sdk -j "$jobs"
-cmake --install build/octave-sdk --prefix "$prefix" >/dev/null
-
-echo "== example modules, built against the installed package"
-cmake -S examples -B build/octave-examples -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
-cmake --build build/octave-examples -j "$jobs"
-cmake --install build/octave-examples >/dev/null
+sdk_with_modules sdk "$prefix" -DCMAKE_BUILD_TYPE=Release
 
 echo "== installed layout"
 mexdir=$prefix/lib/ndarray/mex
@@ -44,4 +34,7 @@ env -i PATH=/usr/bin:/bin HOME="$PWD/build" octave-cli --no-history --norc --qui
   "addpath('$mexdir'); assert(nd_sub2ind([3 4 5], 2, 3, 4) == sub2ind([3 4 5], 2, 3, 4)); disp('ok: fresh octave-cli runs an installed module')"
 
 echo "== Octave tests"
-ctest --test-dir build/octave-examples -L octave --output-on-failure -j "$jobs" --no-tests=error
+for project in modules examples; do
+  [[ -d build/sdk-$project ]] || continue
+  ctest --test-dir "build/sdk-$project" -L octave --output-on-failure -j "$jobs" --no-tests=ignore
+done

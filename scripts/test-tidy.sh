@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Static analysis of the libraries' sources (ipprt, ndarray, blockpar, mxbridge and its host layer)
+# Static analysis of the libraries' sources (ipprt, ndarray, blockpar, imageops, mxbridge and its
+# host layer)
 # with clang-tidy and the checked-in .clang-tidy; any finding fails the run.
 #   bash scripts/test-tidy.sh
 set -euo pipefail
@@ -8,9 +9,9 @@ bash scripts/deps.sh core tidy
 
 jobs=${JOBS:-$(nproc)}
 build=build/tidy
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-  -DNDARRAY_BUILD_TESTS=OFF >/dev/null
-mapfile -t sources < <(ls ipprt/src/*.cpp ndarray/src/*.cpp blockpar/src/*.cpp mxbridge/src/*.cpp \
+cmake --preset tidy >/dev/null
+shopt -s nullglob
+sources=(ipprt/src/*.cpp ndarray/src/*.cpp blockpar/src/*.cpp imageops/src/*.cpp mxbridge/src/*.cpp
   mxbridge/host/src/*.cpp)
 
 log=$build/clang-tidy.log

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows DLLs and every test with MinGW-w64 (the mingw preset) and runs the tests
 # under Wine: headless, in a throw-away Wine prefix that is removed afterwards, with the Wine server
-# stopped at the end. Prints the ctest summary line of the Wine run last.
+# stopped at the end; then installs the Windows SDK and cross-builds the module projects against it
+# as .mexw64 DLLs whose tables are checked (scripts/lib.sh). Prints the ctest summary lines last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh core mingw
+source scripts/lib.sh
 
-jobs=${JOBS:-$(nproc)}
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/ndarray-wine.XXXXXX")
 export WINEPREFIX WINEDEBUG=-all
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
@@ -29,17 +30,17 @@ status=0
 ctest --preset mingw -j "$jobs" 2>&1 | tee "$log" || status=$?
 summary=$(grep -E '^[0-9]+% tests passed' "$log" || echo "no ctest summary")
 
-echo "== mingw SDK installed, example modules cross-built against it as .mexw64, tables checked"
-prefix=$PWD/build/mingw-sdk
-rm -rf "$prefix"
-cmake --install build/mingw --prefix "$prefix" >/dev/null
-cmake -S examples -B build/mingw-examples -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64.cmake" \
-  -Dndarray_DIR="$prefix/lib/cmake/ndarray" >/dev/null
-cmake --build build/mingw-examples -j "$jobs"
+echo "== mingw SDK installed, module projects cross-built against it as .mexw64, tables checked"
+sdk_with_modules mingw "$PWD/build/mingw-sdk" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64.cmake"
 modules_status=0
-(cd build/mingw-examples && ctest --output-on-failure -j "$jobs") 2>&1 | tee "$log" || modules_status=$?
-modules_summary=$(grep -E '^[0-9]+% tests passed' "$log" || echo "no ctest summary")
+: >"$log"
+for project in modules examples; do
+  [[ -d build/mingw-$project ]] || continue
+  (cd "build/mingw-$project" && ctest --output-on-failure -j "$jobs" --no-tests=ignore) 2>&1 |
+    tee -a "$log" || modules_status=$?
+done
+modules_summary=$(grep -E '^[0-9]+% tests passed' "$log" | tr '\n' ' ' || echo "no ctest summary")
 
 echo "Windows modules (tables): $modules_summary"
 echo "Windows (Wine): $summary"

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Runs every test, stage by stage:
-#   - a release build and a build with AddressSanitizer and UndefinedBehaviorSanitizer (any report
-#     fails the run);
-#   - the thread-safety tests under ThreadSanitizer;
-#   - the example host modules inside GNU Octave, built against the installed SDK
-#     (scripts/test-octave.sh);
-#   - the Windows DLLs and tests cross-built with MinGW-w64, the tests run under Wine
-#     (scripts/test-windows.sh).
+# Runs every test, stage by stage; any failure stops the run:
+#   1. release build, all unit tests (ctest preset release: labels unit, threads, imageops, ...);
+#   2. AddressSanitizer + UndefinedBehaviorSanitizer build, the same tests (any report fails);
+#   3. the thread-safety tests under ThreadSanitizer (label threads);
+#   4. GNU Octave: SDK installed, modules/ and examples/ built against it, their Octave tests
+#      (scripts/test-octave.sh);
+#   5. Windows: the DLLs and tests cross-built with MinGW-w64, the tests under Wine, the modules'
+#      tables (scripts/test-windows.sh);
+#   6. fuzzing: every libFuzzer target for 12 s from its seeds, fixed seed (scripts/fuzz.sh);
+#   7. valgrind memcheck over every unit-test program (scripts/test-valgrind.sh);
+#   8. clang-tidy over the libraries' sources (scripts/test-tidy.sh);
+#   9. hostile host input: sanitized modules called with bad arguments in octave-cli
+#      (scripts/test-hostile.sh).
 # Missing packages are installed with apt-get (scripts/deps.sh).
+#   bash scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
