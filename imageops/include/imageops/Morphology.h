@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include <imageops/ImageTypes.h>
 #include <imageops/imageops_export.h>
 #include <ndarray/ndarray.h>
 
@@ -39,7 +40,7 @@ namespace imageops {
 /// place with a ring of saved slices (no temporary of the array's size).
 ///
 /// Available for T = unsigned char (uint8_t), unsigned short (uint16_t), short (int16_t), float
-/// and double.
+/// and double (IsImageType<T>).
 template <typename T>
 void Dilate(const ArrayNT<T>& input, const ArrayNT<unsigned char>& nhood, ArrayNT<T>& output);
 template <typename T>

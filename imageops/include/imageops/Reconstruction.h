@@ -1,6 +1,7 @@
 #ifndef IMAGEOPS_RECONSTRUCTION_H
 #define IMAGEOPS_RECONSTRUCTION_H
 
+#include <imageops/ImageTypes.h>
 #include <imageops/imageops_export.h>
 #include <ndarray/ndarray.h>
 
@@ -41,7 +42,7 @@ namespace imageops {
 /// give an unspecified result.
 ///
 /// Available for T = unsigned char (0/1 data serves for logical images), unsigned short, short,
-/// float and double.
+/// float and double (IsImageType<T>).
 template <typename T>
 void Reconstruct(const ArrayNT<T>& marker, const ArrayNT<T>& mask,
                  const ArrayNT<unsigned char>& connectivity, ArrayNT<T>& result);

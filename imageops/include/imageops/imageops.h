@@ -3,6 +3,7 @@
 
 // Everything of the imageops library in one include.
 #include <imageops/Connectivity.h>
+#include <imageops/ImageTypes.h>
 #include <imageops/Morphology.h>
 #include <imageops/OneBasedValues.h>
 #include <imageops/PointConversion.h>
