@@ -18,8 +18,7 @@ void mexFunction(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs) {
     CheckRealNumeric(prhs[1], "NHOOD",
                      {kLogical, kDouble, kSingle, kInt8, kUInt8, kInt16, kUInt16, kInt32, kUInt32,
                       kInt64, kUInt64});
-    const ArrayNT<unsigned char> nhood =
-        ReadNeighbourhood(prhs[1], "NHOOD", Extents(prhs[0], "A"));
+    const ArrayNT<unsigned char> nhood = ReadNeighbourhood(prhs[1], "NHOOD", Extents(prhs[0], "A"));
 
     const int classId = _mx2nd_GetClassID(prhs[0]);
     plhs[0] = CreateOutputLike(prhs[0], classId);

@@ -42,8 +42,8 @@ void mexFunction(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs) {
       using T = decltype(zero);
       if constexpr (imageops::IsImageType<T>) {
         ArrayNT<T> result = ArrayView<T>(plhs[0], "MARKER");
-        imageops::Reconstruct(ArrayView<T>(prhs[0], "MARKER"), ArrayView<T>(prhs[1], "MASK"),
-                              conn, result);
+        imageops::Reconstruct(ArrayView<T>(prhs[0], "MARKER"), ArrayView<T>(prhs[1], "MASK"), conn,
+                              result);
       }
     });
   });

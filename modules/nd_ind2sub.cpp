@@ -19,14 +19,13 @@ void mexFunction(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs) {
     CheckArgCount(nrhs, 2, 2, nlhs, std::numeric_limits<int>::max());
     const std::vector<std::int64_t> dims = ReadDims(prhs[0]);
     const mxArray* indices = prhs[1];
-    CheckRealNumeric(indices, "IND",
-                     {kDouble, kSingle, kInt8, kUInt8, kInt16, kUInt16, kInt32, kUInt32, kInt64,
-                      kUInt64});
+    CheckRealNumeric(
+        indices, "IND",
+        {kDouble, kSingle, kInt8, kUInt8, kInt16, kUInt16, kInt32, kUInt32, kInt64, kUInt64});
     const int count = NumElements(indices, "IND");
-    const imageops::OneBasedValues values =
-        WithArrayType(_mx2nd_GetClassID(indices), "IND", [&](auto zero) {
-          return imageops::OneBasedValues(Data<const decltype(zero)>(indices));
-        });
+    const imageops::OneBasedValues values = WithArrayType(
+        _mx2nd_GetClassID(indices), "IND",
+        [&](auto zero) { return imageops::OneBasedValues(Data<const decltype(zero)>(indices)); });
 
     std::vector<double*> outputs(static_cast<std::size_t>(nlhs < 1 ? 1 : nlhs));
     for (std::size_t k = 0; k < outputs.size(); ++k) {

@@ -23,9 +23,9 @@ void mexFunction(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs) {
     std::vector<imageops::OneBasedValues> values;
     for (int k = 0; k < nrhs - 1; ++k) {
       const std::string name = "subscript " + std::to_string(k + 1);
-      CheckRealNumeric(subs[k], name.c_str(),
-                       {kDouble, kSingle, kInt8, kUInt8, kInt16, kUInt16, kInt32, kUInt32, kInt64,
-                        kUInt64});
+      CheckRealNumeric(
+          subs[k], name.c_str(),
+          {kDouble, kSingle, kInt8, kUInt8, kInt16, kUInt16, kInt32, kUInt32, kInt64, kUInt64});
       if (k > 0 && !SameSize(subs[0], subs[k])) Fail("all subscripts must be of the same size");
       values.push_back(WithArrayType(_mx2nd_GetClassID(subs[k]), name.c_str(), [&](auto zero) {
         return imageops::OneBasedValues(Data<const decltype(zero)>(subs[k]));

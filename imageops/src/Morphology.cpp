@@ -7,6 +7,8 @@
 
 #include <blockpar/blockpar.h>
 
+#include "ArrayChecks.h"
+
 namespace imageops {
 namespace {
 
@@ -306,13 +308,6 @@ constexpr Texts kErodeTexts{
     "Erode: input and output must be whole arrays (no region of interest)",
     "Erode: input and output share memory"};
 
-// Whether the ROI covers the array: its elements are then packed from the origin on.
-bool IsWhole(const ArrayN& a) {
-  for (int d = 0; d < a.GetDimsNum(); ++d)
-    if (a.GetRoiStarts()[d] != 0 || a.GetRoiSizes()[d] != a.GetDims()[d]) return false;
-  return true;
-}
-
 // The neighbourhood laid out for an input of the extents: a packed mask of the input's dimension
 // count (missing dimensions of extent 1) holding the part whose offsets from the centre stay
 // below the input's extent in every dimension (no other member can reach inside), with the
@@ -366,14 +361,11 @@ void Morphology(MorphOp op, const Texts& texts, const ArrayNT<T>& in,
   Exception::Verify(in.GetDimsNum() == out.GetDimsNum() && in.isEqualDim(out), texts.extents,
                     __FILE__, __LINE__, 0);
   Exception::Verify(nhood.GetDimsNum() <= in.GetDimsNum(), texts.dims, __FILE__, __LINE__, 0);
-  Exception::Verify(IsWhole(in) && IsWhole(out), texts.whole, __FILE__, __LINE__, 0);
+  Exception::Verify(detail::IsWhole(in) && detail::IsWhole(out), texts.whole, __FILE__, __LINE__,
+                    0);
   const int count = in.GetNumRoiEl();
   if (count == 0) return;
-  const auto inAt = reinterpret_cast<std::uintptr_t>(in.GetOriginPtr());
-  const auto outAt = reinterpret_cast<std::uintptr_t>(out.GetOriginPtr());
-  const std::uintptr_t bytes = static_cast<std::uintptr_t>(count) * sizeof(T);
-  Exception::Verify(inAt + bytes <= outAt || outAt + bytes <= inAt, texts.shared, __FILE__,
-                    __LINE__, 0);
+  Exception::Verify(!detail::Overlap(in, out, count), texts.shared, __FILE__, __LINE__, 0);
 
   const Kernel kernel = CropToInput(nhood, in.GetDims());
   if (kernel.members == 0) {

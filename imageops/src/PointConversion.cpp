@@ -37,7 +37,8 @@ CVector2<int> ShapeExtents(const std::vector<std::int64_t>& dims) {
   const int n = dims.size() < 2 ? 2 : static_cast<int>(dims.size());
   CVector2<int> extents(n);
   for (int k = 0; k < n; ++k)
-    extents[k] = k < static_cast<int>(dims.size()) ? static_cast<int>(dims[static_cast<std::size_t>(k)]) : 1;
+    extents[k] =
+        k < static_cast<int>(dims.size()) ? static_cast<int>(dims[static_cast<std::size_t>(k)]) : 1;
   return extents;
 }
 
@@ -54,7 +55,12 @@ public:
   SubscriptBlock(const ArrayN& shape, const std::vector<std::int64_t>& dims,
                  const std::vector<OneBasedValues>& subs, int first, int count, double* out,
                  const CTOp& status)
-      : shape_(shape), dims_(dims), subs_(subs), first_(first), count_(count), out_(out),
+      : shape_(shape),
+        dims_(dims),
+        subs_(subs),
+        first_(first),
+        count_(count),
+        out_(out),
         status_(status) {}
 
   void RunBlock(int) override {
@@ -110,7 +116,12 @@ class IndexBlock : public CBlockThread {
 public:
   IndexBlock(const ArrayN& shape, const OneBasedValues& indices, int total, int first, int count,
              const std::vector<double*>& outs, const CTOp& status)
-      : shape_(shape), indices_(indices), total_(total), first_(first), count_(count), outs_(outs),
+      : shape_(shape),
+        indices_(indices),
+        total_(total),
+        first_(first),
+        count_(count),
+        outs_(outs),
         status_(status) {}
 
   void RunBlock(int) override {
@@ -209,8 +220,7 @@ void IndicesToSubscripts(const std::vector<std::int64_t>& dims, const OneBasedVa
                          int count, const std::vector<double*>& subscripts) {
   Exception::Verify(!subscripts.empty(), "IndicesToSubscripts: no outputs", __FILE__, __LINE__, 0);
   if (count <= 0) return;
-  const std::vector<std::int64_t> folded =
-      FoldDims(dims, static_cast<int>(subscripts.size()));
+  const std::vector<std::int64_t> folded = FoldDims(dims, static_cast<int>(subscripts.size()));
   const int total = ElementCount(folded);
   if (total == 0) Refuse("index out of range: DIMS hold no elements");
 

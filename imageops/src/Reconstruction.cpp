@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "ArrayChecks.h"
+
 namespace imageops {
 namespace {
 
@@ -411,17 +413,10 @@ void Propagate(T* __restrict j, const T* __restrict m, const Neighbours& nb, con
   }
 }
 
-// Whether the ROI covers the array: its elements are then packed from the origin on.
-bool IsWhole(const ArrayN& a) {
-  for (int d = 0; d < a.GetDimsNum(); ++d)
-    if (a.GetRoiStarts()[d] != 0 || a.GetRoiSizes()[d] != a.GetDims()[d]) return false;
-  return true;
-}
-
 // Whether the connectivity is a whole mask of extent 3 in each of its (at least one) dimensions
 // whose members are symmetric about the centre: packed, element i mirrors element 3^d - 1 - i.
 bool IsConnectivity(const ArrayNT<unsigned char>& c) {
-  if (c.GetDimsNum() < 1 || !IsWhole(c)) return false;
+  if (c.GetDimsNum() < 1 || !detail::IsWhole(c)) return false;
   for (int d = 0; d < c.GetDimsNum(); ++d)
     if (c.GetDim(d) != 3) return false;
   const unsigned char* m = c.GetOriginPtr();
@@ -429,15 +424,6 @@ bool IsConnectivity(const ArrayNT<unsigned char>& c) {
   for (int i = 0; i < n / 2; ++i)
     if ((m[i] != 0) != (m[n - 1 - i] != 0)) return false;
   return true;
-}
-
-// Whether the elements of two whole arrays of `count` elements share memory.
-template <typename T>
-bool Overlap(const ArrayNT<T>& a, const ArrayNT<T>& b, int count) {
-  const auto at = reinterpret_cast<std::uintptr_t>(a.GetOriginPtr());
-  const auto bt = reinterpret_cast<std::uintptr_t>(b.GetOriginPtr());
-  const std::uintptr_t bytes = static_cast<std::uintptr_t>(count) * sizeof(T);
-  return at < bt + bytes && bt < at + bytes;
 }
 
 }  // namespace
@@ -458,15 +444,15 @@ void Reconstruct(const ArrayNT<T>& marker, const ArrayNT<T>& mask,
                     "Reconstruct: the connectivity must be a whole 3 x 3 (x 3 ...) mask, "
                     "symmetric about its centre",
                     __FILE__, __LINE__, 0);
-  Exception::Verify(IsWhole(marker) && IsWhole(mask) && IsWhole(result),
+  Exception::Verify(detail::IsWhole(marker) && detail::IsWhole(mask) && detail::IsWhole(result),
                     "Reconstruct: marker, mask and result must be whole arrays (no region of "
                     "interest)",
                     __FILE__, __LINE__, 0);
   const int total = marker.GetNumRoiEl();
   if (total == 0) return;
-  Exception::Verify(!Overlap(result, marker, total) && !Overlap(result, mask, total),
-                    "Reconstruct: the result shares memory with the marker or the mask", __FILE__,
-                    __LINE__, 0);
+  const bool shared = detail::Overlap(result, marker, total) || detail::Overlap(result, mask, total);
+  Exception::Verify(!shared, "Reconstruct: the result shares memory with the marker or the mask",
+                    __FILE__, __LINE__, 0);
   // The three arrays are read and written as whole, packed arrays: rows one after another.
   const CVector2<int>& extents = marker.GetDims();
   const int n = extents[0];

@@ -39,9 +39,8 @@ std::vector<unsigned char> MaskOf(const Nhood& n) {
 
 const std::vector<Extents>& Shapes() {
   static const std::vector<Extents> shapes = {
-      {1},          {2},           {17},         {1, 1},       {2, 1},     {1, 2},
-      {2, 2},       {13, 1},       {1, 17},      {9, 11},      {2, 2, 2},  {16, 7, 5},
-      {1, 6, 2},    {6, 5, 4, 3},  {2, 1, 2, 2}, {3, 2, 1, 4}};
+      {1},     {2},     {17},      {1, 1},     {2, 1},    {1, 2},       {2, 2},       {13, 1},
+      {1, 17}, {9, 11}, {2, 2, 2}, {16, 7, 5}, {1, 6, 2}, {6, 5, 4, 3}, {2, 1, 2, 2}, {3, 2, 1, 4}};
   return shapes;
 }
 
@@ -122,8 +121,9 @@ TYPED_TEST(MorphologyTyped, TakesTheCallersPadding) {
   const ArrayNT<T> input = View(in, shape);
   std::vector<T> out(in.size());
   ArrayNT<T> output = View(out, shape);
-  for (const Nhood& n : {Nhood{"box", {3, 3, 3}, {}}, Nhood{"centre unset", {3, 2}, {1, 1, 0, 1, 0, 1}},
-                         Nhood{"no members", {2, 2}, {0, 0, 0, 0}}}) {
+  for (const Nhood& n :
+       {Nhood{"box", {3, 3, 3}, {}}, Nhood{"centre unset", {3, 2}, {1, 1, 0, 1, 0, 1}},
+        Nhood{"no members", {2, 2}, {0, 0, 0, 0}}}) {
     SCOPED_TRACE(n.name);
     std::vector<unsigned char> mask = MaskOf(n);
     const ArrayNT<unsigned char> nhood = View(mask, n.extents);
@@ -161,7 +161,9 @@ TEST(Morphology, ReadsTheNeighbourhoodsRegionOfInterest) {
   std::vector<unsigned char> big(25, 1);  // ones around the ROI
   std::vector<unsigned char> small{1, 0, 0, 1, 0, 1, 0, 0, 1};
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) big[static_cast<std::size_t>((r + 1) + (c + 1) * 5)] = small[static_cast<std::size_t>(r + c * 3)];
+    for (int c = 0; c < 3; ++c)
+      big[static_cast<std::size_t>((r + 1) + (c + 1) * 5)] =
+          small[static_cast<std::size_t>(r + c * 3)];
   ArrayNT<unsigned char> nhood = View(big, {5, 5});
   CVector2<int> starts(2), sizes(2);
   starts[0] = starts[1] = 1;
@@ -179,18 +181,21 @@ TEST(Morphology, ReadsTheNeighbourhoodsRegionOfInterest) {
 TEST(Morphology, MatchesReferenceOnLargerArrays) {
   std::mt19937 rng(11);
   const Extents shape{37, 21, 9};
-  std::vector<short> in = testdata::Random<short>(static_cast<std::size_t>(reference::Count(shape)), rng);
+  std::vector<short> in =
+      testdata::Random<short>(static_cast<std::size_t>(reference::Count(shape)), rng);
   std::vector<short> out(in.size());
   ArrayNT<short> output = View(out, shape);
-  const std::vector<Nhood> nhoods = {{"box 5 x 4 x 3", {5, 4, 3}, {}},
-                                     {"box 1 x 6 x 5", {1, 6, 5}, {}},
-                                     {"sparse mask 5 x 5 x 3", {5, 5, 3}, testdata::Bits(75, rng, 0.3)}};
+  const std::vector<Nhood> nhoods = {
+      {"box 5 x 4 x 3", {5, 4, 3}, {}},
+      {"box 1 x 6 x 5", {1, 6, 5}, {}},
+      {"sparse mask 5 x 5 x 3", {5, 5, 3}, testdata::Bits(75, rng, 0.3)}};
   for (const Nhood& n : nhoods) {
     SCOPED_TRACE(n.name);
     std::vector<unsigned char> mask = MaskOf(n);
     imageops::Dilate(View(in, shape), View(mask, n.extents), output);
-    EXPECT_TRUE(SameValues(out, reference::Morphology<short>(true, in, shape, mask, n.extents,
-                                                             std::numeric_limits<short>::lowest())));
+    EXPECT_TRUE(
+        SameValues(out, reference::Morphology<short>(true, in, shape, mask, n.extents,
+                                                     std::numeric_limits<short>::lowest())));
     imageops::Erode(View(in, shape), View(mask, n.extents), output);
     EXPECT_TRUE(SameValues(out, reference::Morphology<short>(false, in, shape, mask, n.extents,
                                                              std::numeric_limits<short>::max())));
@@ -232,9 +237,12 @@ TEST(Morphology, RefusesMismatches) {
       {"other dimension count", [&] { imageops::Erode(input, nhood2, wrongDims); },
        "Erode: output extents differ from the input's"},
       {"neighbourhood of more dimensions",
-       [&] { imageops::Dilate(input, View(mask, {3, 3, 3}), fine); },
+       [&] {
+         imageops::Dilate(input, View(mask, {3, 3, 3}), fine);
+       },
        "Dilate: the neighbourhood has more dimensions than the input"},
-      {"output with a ROI", [&] { imageops::Erode(input, nhood2, withRoi, static_cast<unsigned char>(1)); },
+      {"output with a ROI",
+       [&] { imageops::Erode(input, nhood2, withRoi, static_cast<unsigned char>(1)); },
        "Erode: input and output must be whole arrays (no region of interest)"},
       {"output in the input's memory", [&] { imageops::Dilate(input, nhood2, sameMemory); },
        "Dilate: input and output share memory"},

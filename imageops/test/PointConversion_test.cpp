@@ -25,9 +25,9 @@ using Dims = std::vector<std::int64_t>;
 
 template <typename T>
 class OneBasedValuesTyped : public ::testing::Test {};
-using ValueTypes = ::testing::Types<signed char, unsigned char, short, unsigned short, int,
-                                    unsigned int, long, long long, unsigned long long, float,
-                                    double>;
+using ValueTypes =
+    ::testing::Types<signed char, unsigned char, short, unsigned short, int, unsigned int, long,
+                     long long, unsigned long long, float, double>;
 TYPED_TEST_SUITE(OneBasedValuesTyped, ValueTypes);
 
 // Single values against a limit: accepted ones become value - 1, every other is refused.
@@ -104,10 +104,17 @@ TEST(PointConversion, FoldDims) {
     Dims folded;
   };
   const Case cases[] = {
-      {{3, 4, 5}, 1, {60}},           {{3, 4, 5}, 2, {3, 20}},      {{3, 4, 5}, 3, {3, 4, 5}},
-      {{3, 4, 5}, 5, {3, 4, 5, 1, 1}}, {{3, 0, 5}, 2, {3, 0}},        {{3, 4, 0}, 2, {3, 0}},
-      {{7}, 3, {7, 1, 1}},            {{}, 2, {1, 1}},               {{3, big, big}, 2, {3, std::int64_t{1} << 62}},
-      {{big, big, big}, 1, {std::int64_t{1} << 62}}, {{2, big, 0}, 2, {2, 0}},
+      {{3, 4, 5}, 1, {60}},
+      {{3, 4, 5}, 2, {3, 20}},
+      {{3, 4, 5}, 3, {3, 4, 5}},
+      {{3, 4, 5}, 5, {3, 4, 5, 1, 1}},
+      {{3, 0, 5}, 2, {3, 0}},
+      {{3, 4, 0}, 2, {3, 0}},
+      {{7}, 3, {7, 1, 1}},
+      {{}, 2, {1, 1}},
+      {{3, big, big}, 2, {3, std::int64_t{1} << 62}},
+      {{big, big, big}, 1, {std::int64_t{1} << 62}},
+      {{2, big, 0}, 2, {2, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.dims) + " seen by " + std::to_string(c.n));
@@ -168,8 +175,14 @@ struct ConversionCase {
 
 const std::vector<ConversionCase>& ConversionCases() {
   static const std::vector<ConversionCase> cases = {
-      {{7}, 1, 50},          {{7}, 2, 50},       {{3, 4, 5}, 1, 40},   {{3, 4, 5}, 2, 40},
-      {{3, 4, 5}, 3, 40},    {{3, 4, 5}, 5, 40}, {{1, 1}, 2, 3},       {{2, 1, 2, 1}, 4, 9},
+      {{7}, 1, 50},
+      {{7}, 2, 50},
+      {{3, 4, 5}, 1, 40},
+      {{3, 4, 5}, 2, 40},
+      {{3, 4, 5}, 3, 40},
+      {{3, 4, 5}, 5, 40},
+      {{1, 1}, 2, 3},
+      {{2, 1, 2, 1}, 4, 9},
       {{6, 5, 4, 3, 2}, 3, 65536 + 1500},  // across blocks and chunks
       {{127, 120}, 2, 2049},
   };
@@ -197,7 +210,8 @@ TEST(PointConversion, SubscriptsToIndicesMatchesReference) {
     for (int p = 0; p < c.count; ++p) {
       std::vector<double> point;
       for (const std::vector<double>& s : subs) point.push_back(s[static_cast<std::size_t>(p)]);
-      ASSERT_EQ(got[static_cast<std::size_t>(p)], reference::Sub2Ind(folded, point)) << "point " << p;
+      ASSERT_EQ(got[static_cast<std::size_t>(p)], reference::Sub2Ind(folded, point))
+          << "point " << p;
     }
   }
 }
@@ -213,15 +227,18 @@ TEST(PointConversion, IndicesToSubscriptsMatchesReference) {
     std::vector<double> indices(static_cast<std::size_t>(c.count));
     for (double& i : indices) i = static_cast<double>(1 + rng() % total);
     const Stored stored(indices, static_cast<int>(rng() % 10));
-    std::vector<std::vector<double>> outs(static_cast<std::size_t>(c.lists),
-                                          std::vector<double>(static_cast<std::size_t>(c.count), -1.0));
+    std::vector<std::vector<double>> outs(
+        static_cast<std::size_t>(c.lists),
+        std::vector<double>(static_cast<std::size_t>(c.count), -1.0));
     std::vector<double*> outputs;
     for (std::vector<double>& o : outs) outputs.push_back(o.data());
     imageops::IndicesToSubscripts(c.dims, stored.Values(), c.count, outputs);
     for (int p = 0; p < c.count; ++p) {
-      const std::vector<double> want = reference::Ind2Sub(folded, indices[static_cast<std::size_t>(p)]);
+      const std::vector<double> want =
+          reference::Ind2Sub(folded, indices[static_cast<std::size_t>(p)]);
       for (int k = 0; k < c.lists; ++k)
-        ASSERT_EQ(outs[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)], want[static_cast<std::size_t>(k)])
+        ASSERT_EQ(outs[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)],
+                  want[static_cast<std::size_t>(k)])
             << "point " << p << ", output " << k;
     }
   }
@@ -245,7 +262,8 @@ TEST(PointConversion, SubscriptRefusals) {
       {{3, 4}, {{-inf}, {1}}, "subscript 1 out of range: values must be integers from 1 to 3"},
       {{3, 4}, {{1}, {1}, {2}}, "subscript 3 out of range: values must be integers from 1 to 1"},
       {{3, 0}, {{9}, {1}}, "subscript 2 out of range: DIMS allow none there"},
-      {{65536, 65536}, {{1}, {1}},
+      {{65536, 65536},
+       {{1}, {1}},
        "DIMS describe more than 2147483647 elements, beyond the 32-bit indices of these modules"},
   };
   for (const Case& c : cases) {
@@ -277,7 +295,9 @@ TEST(PointConversion, IndexRefusals) {
       {{3, 4}, {2.5f}, 3, "index out of range: values must be integers from 1 to 12"},
       {{3, 4}, {nan}, 2, "index out of range: values must be integers from 1 to 12"},
       {{3, 0, 2}, {1}, 2, "index out of range: DIMS hold no elements"},
-      {{65536, 65536, 1}, {1}, 2,
+      {{65536, 65536, 1},
+       {1},
+       2,
        "DIMS describe more than 2147483647 elements, beyond the 32-bit indices of these modules"},
   };
   for (const Case& c : cases) {

@@ -34,8 +34,9 @@ std::vector<unsigned char> Elements(const ArrayNT<unsigned char>& mask) {
 template <typename T>
 std::vector<std::vector<T>> MarkersFor(const std::vector<T>& mask, std::mt19937& rng) {
   const T low = imageops::DilationIdentity<T>();
-  const T step = std::numeric_limits<T>::is_integer ? static_cast<T>(std::numeric_limits<T>::max() / 8)
-                                                    : static_cast<T>(10);
+  const T step = std::numeric_limits<T>::is_integer
+                     ? static_cast<T>(std::numeric_limits<T>::max() / 8)
+                     : static_cast<T>(10);
   std::vector<T> below(mask.size()), seeds(mask.size(), low);
   for (std::size_t i = 0; i < mask.size(); ++i) {
     const bool saturates = std::numeric_limits<T>::is_integer &&
@@ -54,13 +55,13 @@ TYPED_TEST_SUITE(ReconstructionTyped, ElementTypes);
 TYPED_TEST(ReconstructionTyped, MatchesReferenceOnEveryShapeAndConnectivity) {
   using T = TypeParam;
   std::mt19937 rng(11);
-  const std::vector<Extents> shapes = {{23},      {1},          {2},         {19, 1},
-                                       {1, 23},   {2, 2},       {2, 3},      {14, 11},
-                                       {9, 8, 7}, {2, 1, 3},    {1, 4, 3},   {3, 2, 2},
-                                       {5, 6, 4, 3}, {2, 1, 3, 2}};
+  const std::vector<Extents> shapes = {{23},      {1},       {2},          {19, 1},     {1, 23},
+                                       {2, 2},    {2, 3},    {14, 11},     {9, 8, 7},   {2, 1, 3},
+                                       {1, 4, 3}, {3, 2, 2}, {5, 6, 4, 3}, {2, 1, 3, 2}};
   for (const Extents& shape : shapes) {
     const int nd = static_cast<int>(shape.size());
-    std::vector<T> mask = testdata::Random<T>(static_cast<std::size_t>(reference::Count(shape)), rng);
+    std::vector<T> mask =
+        testdata::Random<T>(static_cast<std::size_t>(reference::Count(shape)), rng);
     std::vector<std::vector<T>> markers = MarkersFor(mask, rng);
     for (int number : {0, 4, 8, 6, 18, 26}) {
       const ArrayNT<unsigned char> conn = imageops::ConnectivityMask(number, nd);
@@ -71,8 +72,8 @@ TYPED_TEST(ReconstructionTyped, MatchesReferenceOnEveryShapeAndConnectivity) {
         std::vector<T> out(mask.size());
         ArrayNT<T> result = View(out, shape);
         imageops::Reconstruct(View(markers[m], shape), View(mask, shape), conn, result);
-        EXPECT_TRUE(SameValues(out, reference::Reconstruct(markers[m], mask, shape, members,
-                                                           conn.GetDimsNum())));
+        EXPECT_TRUE(SameValues(
+            out, reference::Reconstruct(markers[m], mask, shape, members, conn.GetDimsNum())));
       }
     }
   }
@@ -106,10 +107,12 @@ TEST(Reconstruction, FollowsLongCorridors) {
   std::vector<double> s(static_cast<std::size_t>(rows * cols), 0.0);
   for (int j = 0; j < cols; j += 2)
     for (int i = 0; i < rows; ++i) s[static_cast<std::size_t>(i + j * rows)] = 1;
-  for (int j = 1; j < cols; j += 2) s[static_cast<std::size_t>((j / 2 % 2 == 0 ? rows - 1 : 0) + j * rows)] = 1;
+  for (int j = 1; j < cols; j += 2)
+    s[static_cast<std::size_t>((j / 2 % 2 == 0 ? rows - 1 : 0) + j * rows)] = 1;
   std::vector<double> t(s.size());  // the transpose: the corridor along dimension 1
   for (int i = 0; i < rows; ++i)
-    for (int j = 0; j < cols; ++j) t[static_cast<std::size_t>(j + i * cols)] = s[static_cast<std::size_t>(i + j * rows)];
+    for (int j = 0; j < cols; ++j)
+      t[static_cast<std::size_t>(j + i * cols)] = s[static_cast<std::size_t>(i + j * rows)];
   std::vector<double> v(s.size() * 5, 0.0);  // planes 0, 2, 4 joined at alternate ends
   for (int p = 0; p < 5; p += 2)
     std::copy(s.begin(), s.end(), v.begin() + static_cast<std::ptrdiff_t>(p) * rows * cols);
@@ -137,8 +140,8 @@ TEST(Reconstruction, FollowsLongCorridors) {
         imageops::ConnectivityMask(c.connectivity, static_cast<int>(c.extents.size()));
     ArrayNT<double> result = View(out, c.extents);
     imageops::Reconstruct(View(marker, c.extents), View(mask, c.extents), conn, result);
-    EXPECT_TRUE(SameValues(out, reference::Reconstruct(marker, mask, c.extents, Elements(conn),
-                                                       conn.GetDimsNum())));
+    EXPECT_TRUE(SameValues(
+        out, reference::Reconstruct(marker, mask, c.extents, Elements(conn), conn.GetDimsNum())));
     EXPECT_EQ(out.back() > 0, mask.back() > 0) << "the corridor's far end";
   }
 }
@@ -149,9 +152,9 @@ TEST(Reconstruction, ConnectivityMaskTable) {
     int maskDims, members;
   };
   const Case cases[] = {
-      {4, 2, 2, 5},   {8, 2, 2, 9},   {6, 3, 3, 7},   {18, 3, 3, 19}, {26, 3, 3, 27},
-      {0, 1, 1, 3},   {0, 2, 2, 9},   {0, 4, 4, 81},  {6, 2, 2, 5},   {18, 2, 2, 9},
-      {26, 2, 2, 9},  {4, 1, 1, 3},   {8, 1, 1, 3},   {4, 3, 2, 5},   {26, 5, 3, 27},
+      {4, 2, 2, 5},  {8, 2, 2, 9}, {6, 3, 3, 7},  {18, 3, 3, 19}, {26, 3, 3, 27},
+      {0, 1, 1, 3},  {0, 2, 2, 9}, {0, 4, 4, 81}, {6, 2, 2, 5},   {18, 2, 2, 9},
+      {26, 2, 2, 9}, {4, 1, 1, 3}, {8, 1, 1, 3},  {4, 3, 2, 5},   {26, 5, 3, 27},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("connectivity " + std::to_string(c.number) + " for " + std::to_string(c.dims) +
@@ -194,18 +197,26 @@ TEST(Reconstruction, RefusesMismatches) {
       {"other extents", [&] { imageops::Reconstruct(marker, mask, conn, wrong); },
        "Reconstruct: marker, mask and result extents differ"},
       {"connectivity of more dimensions",
-       [&] { imageops::Reconstruct(marker, mask, View(conn3d, {3, 3, 3}), result); },
+       [&] {
+         imageops::Reconstruct(marker, mask, View(conn3d, {3, 3, 3}), result);
+       },
        "Reconstruct: the connectivity has more dimensions than the arrays"},
-      {"connectivity 3 x 2", [&] { imageops::Reconstruct(marker, mask, View(conn3x2, {3, 2}), result); },
+      {"connectivity 3 x 2",
+       [&] {
+         imageops::Reconstruct(marker, mask, View(conn3x2, {3, 2}), result);
+       },
        "Reconstruct: the connectivity must be a whole 3 x 3 (x 3 ...) mask, symmetric about its "
        "centre"},
       {"asymmetric connectivity",
-       [&] { imageops::Reconstruct(marker, mask, View(lopsided, {3, 3}), result); },
+       [&] {
+         imageops::Reconstruct(marker, mask, View(lopsided, {3, 3}), result);
+       },
        "Reconstruct: the connectivity must be a whole 3 x 3 (x 3 ...) mask, symmetric about its "
        "centre"},
       {"result with a ROI", [&] { imageops::Reconstruct(marker, mask, conn, withRoi); },
        "Reconstruct: marker, mask and result must be whole arrays (no region of interest)"},
-      {"result in the marker's memory", [&] { imageops::Reconstruct(marker, mask, conn, inMarker); },
+      {"result in the marker's memory",
+       [&] { imageops::Reconstruct(marker, mask, conn, inMarker); },
        "Reconstruct: the result shares memory with the marker or the mask"},
   };
   for (const Case& c : cases) {

@@ -91,7 +91,8 @@ std::vector<T> Reconstruct(const std::vector<T>& marker, const std::vector<T>& m
   do {
     if (!conn[static_cast<std::size_t>(Linear(s, ce))]) continue;
     std::vector<int> o(nd, 0);
-    for (int d = 0; d < connDims; ++d) o[static_cast<std::size_t>(d)] = s[static_cast<std::size_t>(d)] - 1;
+    for (int d = 0; d < connDims; ++d)
+      o[static_cast<std::size_t>(d)] = s[static_cast<std::size_t>(d)] - 1;
     offsets.push_back(o);
   } while (Next(s, ce));
 

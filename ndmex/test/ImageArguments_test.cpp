@@ -77,7 +77,8 @@ TEST_F(ImageArguments, ReadNeighbourhoodFitsTheImage) {
       const int n = ndmex::NumElements(nhood.array, "NHOOD");
       ndmex::WithElementType(classId, "NHOOD", [&](auto zero) {
         using T = decltype(zero);
-        for (int k = 0; k < n; ++k) ndmex::Data<T>(nhood.array)[k] = static_cast<T>((k + 1) % 3 != 0);
+        for (int k = 0; k < n; ++k)
+          ndmex::Data<T>(nhood.array)[k] = static_cast<T>((k + 1) % 3 != 0);
       });
       CVector2<int> image(static_cast<int>(c.image.size()));
       for (std::size_t d = 0; d < c.image.size(); ++d) image[static_cast<int>(d)] = c.image[d];
@@ -98,12 +99,16 @@ TEST_F(ImageArguments, ReadNeighbourhoodRefusesOtherValues) {
     SCOPED_TRACE(v);
     Owned nhood(Numeric({2, 2}, ndmex::kDouble));
     ndmex::Data<double>(nhood.array)[3] = v;
-    EXPECT_EQ(Reported([&] { ndmex::ReadNeighbourhood(nhood.array, "NHOOD", Ext({3, 3})); }),
+    EXPECT_EQ(Reported([&] {
+                ndmex::ReadNeighbourhood(nhood.array, "NHOOD", Ext({3, 3}));
+              }),
               "NHOOD must contain only 0s and 1s");
   }
   Owned wide(Numeric({1, 3}, ndmex::kInt32));
   ndmex::Data<std::int32_t>(wide.array)[0] = 256;  // 0 once cut to a byte
-  EXPECT_EQ(Reported([&] { ndmex::ReadNeighbourhood(wide.array, "SE", Ext({3, 3})); }),
+  EXPECT_EQ(Reported([&] {
+              ndmex::ReadNeighbourhood(wide.array, "SE", Ext({3, 3}));
+            }),
             "SE must contain only 0s and 1s");
 }
 

@@ -49,8 +49,7 @@ void Dilate(const ArrayNT<T>& input, const ArrayNT<unsigned char>& nhood, ArrayN
 template <typename T>
 void Erode(const ArrayNT<T>& input, const ArrayNT<unsigned char>& nhood, ArrayNT<T>& output);
 template <typename T>
-void Erode(const ArrayNT<T>& input, const ArrayNT<unsigned char>& nhood, ArrayNT<T>& output,
-           T pad);
+void Erode(const ArrayNT<T>& input, const ArrayNT<unsigned char>& nhood, ArrayNT<T>& output, T pad);
 
 /// What dilation reads outside the input: -Inf, or the lowest value of an integer type.
 template <typename T>
@@ -66,13 +65,13 @@ constexpr T ErosionIdentity() {
                                               : std::numeric_limits<T>::max();
 }
 
-#define IMAGEOPS_MORPHOLOGY_EXTERN(T)                                                        \
+#define IMAGEOPS_MORPHOLOGY_EXTERN(T)                                                           \
   extern template IMAGEOPS_API void Dilate<T>(const ArrayNT<T>&, const ArrayNT<unsigned char>&, \
-                                              ArrayNT<T>&);                                   \
+                                              ArrayNT<T>&);                                     \
   extern template IMAGEOPS_API void Dilate<T>(const ArrayNT<T>&, const ArrayNT<unsigned char>&, \
-                                              ArrayNT<T>&, T);                                \
+                                              ArrayNT<T>&, T);                                  \
   extern template IMAGEOPS_API void Erode<T>(const ArrayNT<T>&, const ArrayNT<unsigned char>&,  \
-                                             ArrayNT<T>&);                                    \
+                                             ArrayNT<T>&);                                      \
   extern template IMAGEOPS_API void Erode<T>(const ArrayNT<T>&, const ArrayNT<unsigned char>&,  \
                                              ArrayNT<T>&, T);
 IMAGEOPS_MORPHOLOGY_EXTERN(unsigned char)

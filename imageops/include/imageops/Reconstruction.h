@@ -47,7 +47,7 @@ template <typename T>
 void Reconstruct(const ArrayNT<T>& marker, const ArrayNT<T>& mask,
                  const ArrayNT<unsigned char>& connectivity, ArrayNT<T>& result);
 
-#define IMAGEOPS_RECONSTRUCT_EXTERN(T)                                                 \
+#define IMAGEOPS_RECONSTRUCT_EXTERN(T)                                                   \
   extern template IMAGEOPS_API void Reconstruct<T>(const ArrayNT<T>&, const ArrayNT<T>&, \
                                                    const ArrayNT<unsigned char>&, ArrayNT<T>&);
 IMAGEOPS_RECONSTRUCT_EXTERN(unsigned char)
