@@ -207,7 +207,7 @@ void RunPass(const ArrayNT<T>& in, ArrayNT<T>& out, const Members& members, T pa
   operation.run();
   switch (status.GetErrorCode()) {
     case kPassOk: return;
-    case kPassException: throw data.error;
+    case kPassException: data.error.Throw();
     default: throw std::bad_alloc();
   }
 }

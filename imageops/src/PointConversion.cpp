@@ -91,7 +91,8 @@ public:
           status_.SetErrorCode(k + 1);
           return;
         }
-        for (int p = 0; p < n; ++p) rows[k + p * stride] = scratch[p];  // column k of the list
+        int* column = rows + k;  // column k of the list
+        for (int p = 0; p < n; ++p, column += stride) *column = scratch[p];
       }
       Sub2Ind(shape_, points, indices);
       const int* index = indices.GetData();
@@ -151,7 +152,7 @@ public:
       for (std::size_t k = 0; k < outs_.size(); ++k) {
         double* out = outs_[k] + start;
         const int* column = rows + k;
-        for (int p = 0; p < n; ++p) out[p] = column[p * stride] + 1.0;
+        for (int p = 0; p < n; ++p, column += stride) out[p] = *column + 1.0;
       }
     }
   }

@@ -381,7 +381,8 @@ void Propagate(T* __restrict j, const T* __restrict m, const Neighbours& nb, con
     const RowGroup* last = nullptr;
     for (const RowGroup& grp : nb.groups) {
       if (!inner && !RowExists(*grp.any, sub, g.extents)) continue;
-      if (!g.open[static_cast<std::size_t>(r + grp.rows)]) continue;
+      const int neighbourRow = r + grp.rows;
+      if (!g.open[static_cast<std::size_t>(neighbourRow)]) continue;
       if (last == nullptr || !SameAlong(*last, grp)) {
         for (int i = 0; i < len; ++i) spread[i] = low;
         for (int o = -1; o <= 1; ++o) {
@@ -509,8 +510,10 @@ void Reconstruct(const ArrayNT<T>& marker, const ArrayNT<T>& mask,
   auto still = [&](int row, const PassSteps& steps) {
     if (!(mmax[static_cast<std::size_t>(row)] > low)) return true;
     if (jmax[static_cast<std::size_t>(row)] > low) return false;
-    for (const Neighbour* nb : steps.other)
-      if (jmax[static_cast<std::size_t>(row + nb->rows)] > low) return false;
+    for (const Neighbour* nb : steps.other) {
+      const int neighbourRow = row + nb->rows;
+      if (jmax[static_cast<std::size_t>(neighbourRow)] > low) return false;
+    }
     return true;
   };
 
