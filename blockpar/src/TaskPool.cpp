@@ -243,14 +243,18 @@ void TaskPool::AfterForkInParent() {
 }
 
 // Only the forking thread lives on in the child: the workers are forgotten (a later run starts
-// new ones), and a run in progress on the forking thread no longer waits for them.
+// new ones), and a run in progress on the forking thread no longer waits for them. The condition
+// variables still count the parent's waiting workers, and a wake-up would wait for them to leave:
+// they and the mutex (held here) are made anew in place, the old ones neither destroyed nor used.
 void TaskPool::AfterForkInChild() {
   if (g_pool == nullptr) return;
   for (std::thread& worker : g_pool->m_workers) Forget(worker);
   g_pool->m_workers.clear();
   if (g_pool->m_job != nullptr) g_pool->m_job->helpers = 0;
   g_pool->m_quit = false;
-  g_pool->m_mutex.unlock();
+  new (&g_pool->m_wake) std::condition_variable;
+  new (&g_pool->m_idle) std::condition_variable;
+  new (&g_pool->m_mutex) std::mutex;
 }
 #endif
 

@@ -94,7 +94,7 @@ TEST(Unload, LibraryThatStartedNoWorkerStaysOnlyOnLinux) {
 // loaded again finds them.
 TEST(Unload, LibraryStaysLoadedWhileItsWorkersLive) {
 #if !defined(_WIN32)
-  const int before = Threads();
+  int steady = 0;
 #endif
   for (int cycle = 0; cycle < 3; ++cycle) {
     SCOPED_TRACE(cycle);
@@ -109,8 +109,9 @@ TEST(Unload, LibraryStaysLoadedWhileItsWorkersLive) {
     }
     EXPECT_TRUE(BlockparLoaded());
 #if !defined(_WIN32)
-    // Two workers at most, whether this process started them here or in an earlier test.
-    EXPECT_LE(Threads(), before + 2);
+    // Loading the module again starts no further thread.
+    if (cycle == 0) steady = Threads();
+    EXPECT_EQ(Threads(), steady);
 #endif
   }
 }
