@@ -84,8 +84,17 @@ public:
   void SetChannelType(eChannelsType layout) { channelType = layout; }
 
   // Regions of interest.
-  /// Adds starts to the current ROI starts and replaces the ROI sizes, in the first
-  /// starts.GetSize() dimensions; moves the data pointer to the first ROI element.
+  /// Moves the ROI relative to itself. In each dimension k below m = starts.GetSize(), the new
+  /// start is the current start plus starts[k] (so the starts count from the current ROI's first
+  /// element, and may be negative) and the new size is sizes[k]; dimensions m and up keep their
+  /// start and size (on a fresh array, their whole extent). Each new start must be >= 0 and start
+  /// + size at most the dimension's extent: the bound is the array, not the current ROI, and a
+  /// size of 0 is allowed. Then moves the data pointer to the first ROI element and rebuilds the
+  /// 2-D view. "Dimension mismatch", the array unchanged, when sizes.GetSize() != m, when m
+  /// exceeds GetDimsNum(), or when a new ROI leaves the array.
+  ///
+  ///     image.SetRoi(starts, sizes);   // on a fresh array: starts are subscripts
+  ///     image.SetRoi(shift, sizes2);   // again: shift counts from the first call's starts
   void SetRoi(const CVector2<int>& starts, const CVector2<int>& sizes);
 
   // Predicates; they never change the array.
