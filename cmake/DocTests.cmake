@@ -9,3 +9,8 @@ add_test(NAME docs.CheckDocBlocks.DetectsDifferences
           -P ${PROJECT_SOURCE_DIR}/cmake/CheckDocBlocksTest.cmake)
 set_tests_properties(docs.WritingAModule.Blocks docs.CheckDocBlocks.DetectsDifferences
   PROPERTIES LABELS "unit;docs")
+# The README's module is the tutorial's first one.
+add_test(NAME docs.Readme.Blocks
+  COMMAND ${CMAKE_COMMAND} -DDOC=${PROJECT_SOURCE_DIR}/README.md
+          -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/CheckDocBlocks.cmake)
+set_tests_properties(docs.Readme.Blocks PROPERTIES LABELS "unit;docs")
