@@ -14,8 +14,8 @@ bool FitsInt(std::int64_t v) {
   return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
 }
 
-// ArrayN::GetStrider() is inline, for its callers' sake (see Strider.h), and exported all the
-// same: this reference makes the library keep a copy of it.
+// ArrayN::GetStrider() is inline, for its callers' sake (docs/performance.md), and exported all
+// the same: this reference makes the library keep a copy of it.
 #if defined(__GNUC__)
 __attribute__((used))
 #endif
@@ -102,17 +102,15 @@ Strider::Built Strider::Init(const CVector2<int>& start, const CVector2<int>& en
 void Strider::Release(Vectors* vectors) noexcept { delete vectors; }
 
 Strider::Strider(const Strider& other)
-    : dimsNum(other.dimsNum), shared_(true), startIndex(other.startIndex),
-      endIndex(other.endIndex), heldIndex_(0), runStep_(other.runStep_),
-      firstRunBase_(other.firstRunBase_), runBaseCount_(other.runBaseCount_), cur_(0), lim_(0),
-      pos0_(0), whole_(true), vectors_(nullptr), sub_(other.sub_), start_(other.start_),
-      end_(other.end_), carry_(other.carry_) {
-  // The copy's vectors share the source's storage (so do the element pointers above); only the
-  // block that holds them is new.
+    : vectors_(nullptr), box_(other.box_), walk_{0, 0, 0, 0, true, true} {
+  // The copy's vectors share the source's storage (so do the pointers in box_); only the block
+  // that holds them is new.
   vectors_ = new (std::nothrow) Vectors(*other.vectors_);
   Exception::Verify(vectors_ != nullptr, "Memory allocation failed", __FILE__, __LINE__, 0);
+  // Both take the general step from now on, each from its own index over the shared subscripts.
+  other.walk_.shared = true;
   // NOLINTNEXTLINE(cert-oop58-cpp): the source stops deriving its steps from the shared subscripts
-  other.Share();
+  other.walk_.Settle(other.CurrentIndex(), other.box_);
   Settle(other.CurrentIndex());
 }
 
@@ -133,13 +131,13 @@ Strider Strider::operator=(const Strider& other) {
       // the index stays as it was, and the general step, which reads the vectors, takes over.
       const std::int64_t own = CurrentIndex();
       CacheData();
-      shared_ = true;
+      walk_.shared = true;
       Settle(own);
       throw;
     }
-    dimsNum = other.dimsNum;
-    startIndex = other.startIndex;
-    endIndex = other.endIndex;
+    box_.dims = other.box_.dims;
+    box_.startIndex = other.box_.startIndex;
+    box_.endIndex = other.box_.endIndex;
     CacheData();
     SetRunStep();
     // Storage this Strider shared with a copy of its own may still be shared (equal lengths):
