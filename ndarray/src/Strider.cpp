@@ -73,9 +73,9 @@ Strider::Built Strider::Init(const CVector2<int>& start, const CVector2<int>& en
     const std::int64_t extent = std::int64_t{end[d]} - start[d];
     Exception::Verify(extent >= 0, "Illegal input value", __FILE__, __LINE__, 0);
     empty = empty || extent == 0;
-    last += (extent - 1) * stepsIn[d];
+    last += static_cast<Wide>((extent - 1) * stepsIn[d]);
     if (d > 0) {
-      first += std::int64_t{start[d]} * stepsIn[d];
+      first += static_cast<Wide>(std::int64_t{start[d]} * stepsIn[d]);
       const std::int64_t carry =
           stepsIn[d] + (std::int64_t{start[d - 1]} - end[d - 1]) * stepsIn[d - 1];
       Exception::Verify(FitsInt(carry), "Illegal input value", __FILE__, __LINE__, 0);
@@ -111,9 +111,8 @@ Strider::Strider(const Strider& other)
   vectors_ = new (std::nothrow) Vectors(*other.vectors_);
   Exception::Verify(vectors_ != nullptr, "Memory allocation failed", __FILE__, __LINE__, 0);
   // Both take the general step from now on, each from its own index over the shared subscripts.
-  other.walk_.shared = true;
   // NOLINTNEXTLINE(cert-oop58-cpp): the source stops deriving its steps from the shared subscripts
-  other.walk_.Settle(other.CurrentIndex(), other.box_);
+  other.walk_.Share(other.box_);
   Settle(other.CurrentIndex());
 }
 

@@ -215,6 +215,12 @@ private:
       cur = static_cast<int>(static_cast<std::uint32_t>(index));
       lim = ended ? cur : cur + 1;
     }
+
+    // The general step only, from here on: the subscripts are shared with a copy.
+    void Share(const Box& box) {
+      shared = true;
+      Settle(Index(), box);
+    }
   };
 
   static Built BuildColumnMajor(const CVector2<int>& start, const CVector2<int>& sizes);
