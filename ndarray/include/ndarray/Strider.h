@@ -47,6 +47,8 @@ class NDARRAY_API Strider {
 public:
   /// Walks subscripts start[d] .. end[d] - 1 with the given steps; sizes are kept, never read.
   /// A box with an extent of 0 is an empty walk: isEnd(), and after GotoEnd() isStart(), at once.
+  /// "Illegal input value" for a negative extent, or where the start or end index, one before or
+  /// one past them, or a carry leaves int.
   Strider(const CVector2<int>& start, const CVector2<int>& end, const CVector2<int>& sizes,
           const CVector2<int>& steps)
       : Strider(Init(start, end, sizes, steps)) {}
