@@ -5,10 +5,9 @@
 #include <ndarray/CVector2.h>
 #include <ndarray/ElementTypes.h>
 #include <ndarray/Geometry2d.h>
+#include <ndarray/Strider.h>
 #include <ndarray/VectorN.h>
 #include <ndarray/ndarray_export.h>
-
-class Strider;
 
 /// An N-dimensional array of one element type with a channel layout and a region of interest.
 ///
@@ -118,7 +117,7 @@ public:
   /// Makes dst a 2-D view of plane i of this array, sharing its elements.
   void GetLogicalPlane(int i, ArrayN& dst) const;
 
-  /// An iterator over the ROI's subscripts and linear indices (defined inline with Strider).
+  /// An iterator over the ROI's subscripts and linear indices.
   NDARRAY_INLINE_API inline Strider GetStrider() const;
 
   // Shape transformations: they rewrite the description only, never moving an element.
@@ -172,7 +171,7 @@ protected:
   CVector2<int> roiSizes;
 };
 
-// GetStrider() is inline, defined with the Strider it returns.
-#include <ndarray/Strider.h>
+// Inline, so that the Strider is built in the caller, where its walk can stay in registers.
+inline Strider ArrayN::GetStrider() const { return Strider(Strider::BuildForRoi(*this)); }
 
 #endif
