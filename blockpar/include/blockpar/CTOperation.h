@@ -44,8 +44,11 @@ public:
   /// task is deleted and std::bad_alloc propagates, the list unchanged. A null entry takes a
   /// position and is skipped by `run`, `Clear` and the destructor.
   void AddTask(CBlockThread* task);
-  /// Runs the tasks present at the start, each with its position, then `Finalize`. Tasks added
-  /// while it runs wait for the next call; an exception from a task leaves at once.
+  /// Runs the tasks present at the start one after another on the caller's thread, in the order
+  /// in which they were added, task i as RunBlock(i), then `Finalize`; the threading switch
+  /// changes nothing here. Null entries are skipped. Tasks added while it runs wait for the next
+  /// call; a task that clears the operation ends the run; an exception from a task leaves at
+  /// once, without `Finalize` and the later tasks.
   void run();
   /// Runs the tasks present at the start, each once with its position, several at a time: on up
   /// to `CThreadPool::GetThreadCount()` threads, the calling thread one of them, each taking the
