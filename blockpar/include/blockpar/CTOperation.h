@@ -37,7 +37,7 @@ public:
 
   /// Deletes every task and empties the list, for all copies that share it.
   virtual void Clear();
-  /// Called by `run` after the last task; does nothing here.
+  /// Called by `run` and `runConcurrent` after the last task; does nothing here.
   virtual void Finalize();
 
   /// Appends `task`, which the operation owns from this call on. When the list cannot grow the
