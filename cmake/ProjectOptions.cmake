@@ -42,6 +42,13 @@ function(ndarray_test target)
   if(T_LABELS)
     set(label ${T_LABELS})
   endif()
+  # `thread_tests` builds every program of the label threads (what the tsan stage runs).
+  if(label STREQUAL "threads")
+    if(NOT TARGET thread_tests)
+      add_custom_target(thread_tests)
+    endif()
+    add_dependencies(thread_tests ${target})
+  endif()
   if(CMAKE_CROSSCOMPILING)
     # Under an emulator (Wine) every start costs about a second: one CTest test per program.
     add_test(NAME ${target} COMMAND ${target})

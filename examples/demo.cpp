@@ -65,11 +65,16 @@ int main() {
   for (int i = 0; i < recon.FullSteps.GetSize(); ++i) std::printf(" %d", recon.FullSteps[i]);
   std::printf("\n");
 
-  // Every failed check arrives as an Exception with the check's text.
+  // Refused on purpose: SetRoi adds to the current starts (1, 1, 0), so this ROI would start at
+  // subscript 6 of dimension 0, whose extent is 6. A failed check arrives as an Exception with
+  // the check's text.
   try {
     image.SetRoi(Vector({5, 0, 0}), Vector({4, 3, 2}));
+    std::printf("FAILED: a ROI beyond the image was not refused\n");
+    _mx2nd_DestroyArray(matrix);
+    return 1;
   } catch (const Exception& e) {
-    std::printf("caught: %s (code %d)\n", e.GetErrMessage().c_str(), e.GetErrCode());
+    std::printf("refused as expected: %s (code %d)\n", e.GetErrMessage().c_str(), e.GetErrCode());
   }
 
   _mx2nd_DestroyArray(matrix);

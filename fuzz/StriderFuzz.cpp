@@ -1,8 +1,9 @@
 // Differential fuzzing of Strider: random boxes of 1 to 6 dimensions (zero and negative extents,
 // huge sizes included) inside arrays with column-major steps, some with padded rows. The element
 // walk forwards and backwards, the run walk and a random mix of steps must visit exactly the
-// subscripts and linear indices of a plain odometer; boxes whose indices leave 32 bits must be
-// refused, and every other box accepted.
+// subscripts and linear indices of the reference's plain odometer (ndarray/test/ReferenceWalk.h,
+// shared with the unit tests); the boxes the reference cannot walk within int must be refused,
+// and every other box accepted.
 
 #include <cstdint>
 #include <limits>
@@ -11,94 +12,33 @@
 #include <ndarray/Strider.h>
 
 #include "FuzzInput.h"
+#include "ReferenceWalk.h"
 
 using fuzz::FuzzInput;
 using fuzz::Vec;
 
 namespace {
 
-bool Fits(std::int64_t v) {
-  return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
-}
+using reference::Box;
 
-struct Box {
-  int n = 0;
-  std::vector<int> start, end, sizes, steps;
-};
+bool Fits(std::int64_t v) { return reference::FitsInt(v); }
 
-// The reference: a column-major odometer over the box and plain sums of subscript x step.
-struct Reference {
-  const Box& box;
-  std::int64_t Index(const std::vector<int>& sub) const {
-    std::int64_t i = 0;
-    for (int d = 0; d < box.n; ++d) i += std::int64_t{sub[d]} * box.steps[d];
-    return i;
-  }
-  bool Next(std::vector<int>& sub) const {
-    for (int d = 0; d < box.n; ++d) {
-      if (++sub[d] < box.end[d]) return true;
-      sub[d] = box.start[d];
-    }
-    return false;
-  }
-  bool Prev(std::vector<int>& sub) const {
-    for (int d = 0; d < box.n; ++d) {
-      if (--sub[d] >= box.start[d]) return true;
-      sub[d] = box.end[d] - 1;
-    }
-    return false;
-  }
-  std::int64_t Count() const {
-    std::int64_t c = 1;
-    for (int d = 0; d < box.n; ++d) {
-      c *= box.end[d] - box.start[d];
-      if (c > (std::int64_t{1} << 40)) c = std::int64_t{1} << 40;
-    }
-    return c;
-  }
-  std::vector<int> Last() const {
-    std::vector<int> s(box.n);
-    for (int d = 0; d < box.n; ++d) s[d] = box.end[d] - 1;
-    return s;
-  }
-  std::int64_t Carry(int d) const {
-    return box.steps[d] + (std::int64_t{box.start[d - 1]} - box.end[d - 1]) * box.steps[d - 1];
-  }
-  // Whether every index the walk forms (first, last, one past each, carries) fits 32 bits.
-  bool Representable() const {
-    std::int64_t first = 0, last = 0;
-    bool empty = false;
-    for (int d = 0; d < box.n; ++d) {
-      const std::int64_t extent = std::int64_t{box.end[d]} - box.start[d];
-      if (extent < 0) return false;
-      empty = empty || extent == 0;
-      first += std::int64_t{box.start[d]} * box.steps[d];
-      last += (extent - 1) * box.steps[d];
-      if (!Fits(first) || !Fits(last)) return false;
-      if (d > 0 && !Fits(Carry(d))) return false;
-    }
-    last += first;
-    if (empty && last >= first) last = first - 1;
-    return Fits(last) && Fits(last + 1) && Fits(first - 1);
-  }
-};
-
-void CheckAt(const Strider& s, const Reference& ref, const std::vector<int>& sub) {
+void CheckAt(const Strider& s, const Box& box, const std::vector<int>& sub) {
   FUZZ_CHECK(!s.isEnd());
   FUZZ_CHECK(!s.isStart());
-  FUZZ_CHECK(s.GetCurrentIndex() == ref.Index(sub));
+  FUZZ_CHECK(s.GetCurrentIndex() == box.IndexOf(sub));
   const CSafeVector<int>& got = s.GetIndex();
-  FUZZ_CHECK(got.GetSize() == ref.box.n);
-  for (int d = 0; d < ref.box.n; ++d) FUZZ_CHECK(got[d] == sub[d]);
+  FUZZ_CHECK(got.GetSize() == box.Dims());
+  for (int d = 0; d < box.Dims(); ++d) FUZZ_CHECK(got[d] == sub[d]);
 }
 
 constexpr std::int64_t kWalkLimit = 6000;
 constexpr std::int64_t kHuge = std::int64_t{1} << 40;
 
-void CheckWalks(Strider& s, const Reference& ref, FuzzInput& in) {
-  const Box& box = ref.box;
-  const std::int64_t count = ref.Count();
-  FUZZ_CHECK(s.GetDim() == box.n);
+void CheckWalks(Strider& s, const Box& box, FuzzInput& in) {
+  const std::int64_t count = box.Count();
+  const int n = box.Dims();
+  FUZZ_CHECK(s.GetDim() == n);
   if (count == 0) {
     FUZZ_CHECK(s.isEnd());
     s.GotoEnd();
@@ -106,27 +46,27 @@ void CheckWalks(Strider& s, const Reference& ref, FuzzInput& in) {
     return;
   }
   const std::vector<int> first = box.start;
-  const std::vector<int> last = ref.Last();
-  FUZZ_CHECK(s.GetStartIndex() == ref.Index(first));
-  FUZZ_CHECK(s.GetEndIndex() == ref.Index(last));
+  const std::vector<int> last = box.Last();
+  FUZZ_CHECK(s.GetStartIndex() == box.IndexOf(first));
+  FUZZ_CHECK(s.GetEndIndex() == box.IndexOf(last));
   const bool whole = count <= kWalkLimit;
 
   // Forward element walk.
   std::vector<int> sub = first;
   std::int64_t visited = 0;
-  for (bool more = true; more && visited < kWalkLimit; more = ref.Next(sub), ++visited) {
-    CheckAt(s, ref, sub);
+  for (bool more = true; more && visited < kWalkLimit; more = box.Next(sub), ++visited) {
+    CheckAt(s, box, sub);
     ++s;
   }
   if (whole) {
     // Past the end: one beyond the last index, subscript 0 at its end, the others at their last.
     FUZZ_CHECK(visited == count);
     FUZZ_CHECK(s.isEnd());
-    FUZZ_CHECK(s.GetCurrentIndex() == ref.Index(last) + 1);
+    FUZZ_CHECK(s.GetCurrentIndex() == box.IndexOf(last) + 1);
     FUZZ_CHECK(s.GetIndex()[0] == box.end[0]);
-    for (int d = 1; d < box.n; ++d) FUZZ_CHECK(s.GetIndex()[d] == box.end[d] - 1);
+    for (int d = 1; d < n; ++d) FUZZ_CHECK(s.GetIndex()[d] == box.end[d] - 1);
     // Further steps keep it there (while the index has room to grow).
-    if (Fits(ref.Index(last) + 2)) {
+    if (reference::FitsInt(box.IndexOf(last) + 2)) {
       ++s;
       FUZZ_CHECK(s.isEnd());
     }
@@ -136,17 +76,17 @@ void CheckWalks(Strider& s, const Reference& ref, FuzzInput& in) {
   s.GotoEnd();
   sub = last;
   visited = 0;
-  for (bool more = true; more && visited < kWalkLimit; more = ref.Prev(sub), ++visited) {
-    CheckAt(s, ref, sub);
+  for (bool more = true; more && visited < kWalkLimit; more = box.Prev(sub), ++visited) {
+    CheckAt(s, box, sub);
     --s;
   }
   if (whole) {
     // Before the start: the subscripts of the last element, the index below the start index.
     FUZZ_CHECK(s.isStart());
-    std::int64_t expected = ref.Index(first) - 1;
-    for (int d = 1; d < box.n; ++d) expected -= ref.Carry(d);
+    reference::Wide expected = box.StartIndex() - 1;
+    for (int d = 1; d < n; ++d) expected -= box.Carry(d);
     FUZZ_CHECK(s.GetCurrentIndex() == expected);
-    for (int d = 0; d < box.n; ++d) FUZZ_CHECK(s.GetIndex()[d] == box.end[d] - 1);
+    for (int d = 0; d < n; ++d) FUZZ_CHECK(s.GetIndex()[d] == box.end[d] - 1);
   }
 
   // Run walk: each run starts where the element walk would be, and is as long as it says.
@@ -154,13 +94,13 @@ void CheckWalks(Strider& s, const Reference& ref, FuzzInput& in) {
   sub = first;
   visited = 0;
   while (!s.isEnd() && visited < kWalkLimit) {
-    CheckAt(s, ref, sub);
+    CheckAt(s, box, sub);
     const int length = s.GetRunLength();
     FUZZ_CHECK(length == box.end[0] - sub[0]);
     visited += length;
     if (visited > kWalkLimit) break;
     s.NextRun();
-    for (int i = 0; i < length; ++i) ref.Next(sub);
+    for (int i = 0; i < length; ++i) box.Next(sub);
   }
   if (whole) FUZZ_CHECK(visited == count && s.isEnd());
 
@@ -175,16 +115,16 @@ void CheckWalks(Strider& s, const Reference& ref, FuzzInput& in) {
         FUZZ_CHECK(s.isEnd());
         break;
       }
-      ref.Next(sub);
+      box.Next(sub);
     } else {
       --s;
       if (--pos < 0) {
         FUZZ_CHECK(s.isStart());
         break;
       }
-      ref.Prev(sub);
+      box.Prev(sub);
     }
-    CheckAt(s, ref, sub);
+    CheckAt(s, box, sub);
   }
 
   // Copies share the subscripts; an assigned Strider owns its own and walks the same box.
@@ -192,7 +132,7 @@ void CheckWalks(Strider& s, const Reference& ref, FuzzInput& in) {
   if (count >= 2) {
     Strider copy(s);
     ++copy;
-    FUZZ_CHECK(s.GetCurrentIndex() == ref.Index(first));
+    FUZZ_CHECK(s.GetCurrentIndex() == box.IndexOf(first));
     FUZZ_CHECK(s.GetIndex()[0] == copy.GetIndex()[0]);
     s.GotoStart();
   }
@@ -200,11 +140,11 @@ void CheckWalks(Strider& s, const Reference& ref, FuzzInput& in) {
   other = s;
   sub = first;
   visited = 0;
-  for (bool more = true; more && visited < 64; more = ref.Next(sub), ++visited) {
-    CheckAt(other, ref, sub);
+  for (bool more = true; more && visited < 64; more = box.Next(sub), ++visited) {
+    CheckAt(other, box, sub);
     ++other;
   }
-  CheckAt(s, ref, first);
+  CheckAt(s, box, first);
 }
 
 }  // namespace
@@ -226,17 +166,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   Box box;
-  box.n = in.Int(1, 6);
-  box.start.resize(box.n);
-  box.end.resize(box.n);
-  box.sizes.resize(box.n);
-  box.steps.resize(box.n);
+  const int n = in.Int(1, 6);
+  std::vector<int> sizes(n);
+  box.start.resize(n);
+  box.end.resize(n);
+  box.steps.resize(n);
   const bool twoVector = mode % 4 == 1;
   std::int64_t step = 1;
   bool stepsFit = true;
-  for (int d = 0; d < box.n; ++d) {
+  for (int d = 0; d < n; ++d) {
     const int extent = in.Extent(6);
-    box.sizes[d] = extent;
+    sizes[d] = extent;
     const int room = extent > 0 ? extent : 0;
     box.start[d] = in.Int(0, room);
     box.end[d] = in.Int(box.start[d], room > box.start[d] ? room : box.start[d]);
@@ -254,38 +194,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Walks from start to the end of the array, with the array's own steps.
     std::int64_t s = 1;
     stepsFit = true;
-    for (int d = 0; d < box.n; ++d) {
+    for (int d = 0; d < n; ++d) {
       stepsFit = stepsFit && Fits(s);
       box.steps[d] = static_cast<int>(s);
-      const std::int64_t factor = box.sizes[d];  // a zero size makes the later steps 0
+      const std::int64_t factor = sizes[d];  // a zero size makes the later steps 0
       if (__builtin_mul_overflow(s, factor, &s) || s > kHuge || s < -kHuge) s = kHuge;
-      box.end[d] = box.sizes[d];
+      box.end[d] = sizes[d];
     }
   }
-  const Reference ref{box};
-  const bool accept = stepsFit && ref.Representable();
+  const bool accept = stepsFit && box.Walkable();
 
   if (twoVector) {
     // The constructor refuses steps that leave 32 bits itself; other refusals follow the box.
     bool refused = false;
     Strider* made = nullptr;
-    refused = fuzz::Throws([&] { made = new Strider(Vec(box.start), Vec(box.sizes)); });
+    refused = fuzz::Throws([&] { made = new Strider(Vec(box.start), Vec(sizes)); });
     if (!stepsFit || !accept) {
       FUZZ_CHECK(refused);
       return 0;
     }
     FUZZ_CHECK(!refused);
-    CheckWalks(*made, ref, in);
+    CheckWalks(*made, box, in);
     delete made;
     return 0;
   }
   if (!stepsFit) return 0;  // steps of an array that cannot exist in 32 bits: no contract
   Strider* made = nullptr;
   const bool refused = fuzz::Throws(
-      [&] { made = new Strider(Vec(box.start), Vec(box.end), Vec(box.sizes), Vec(box.steps)); });
+      [&] { made = new Strider(Vec(box.start), Vec(box.end), Vec(sizes), Vec(box.steps)); });
   FUZZ_CHECK(refused == !accept);
   if (made != nullptr) {
-    CheckWalks(*made, ref, in);
+    CheckWalks(*made, box, in);
     delete made;
   }
   return 0;

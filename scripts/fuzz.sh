@@ -7,10 +7,19 @@
 # Each target compares part of the libraries with a plain reference and traps on any difference;
 # a finding fails the run and leaves the input that shows it in build/fuzz/findings/. New corpus
 # entries go to build/fuzz/corpus/, never into the committed seeds.
+#   bash scripts/fuzz.sh --merge [corpus dir...]
+# minimises the committed seeds with a libFuzzer merge, taking in the given corpora too (say
+# build/fuzz/corpus after a long run): each target keeps its named seeds (the findings' inputs)
+# as they are, and of the other inputs a few that together reach every edge, under hashed names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh core fuzz
 
+merge=false
+if [[ ${1:-} == --merge ]]; then
+  merge=true
+  shift
+fi
 seconds=${1:-12}
 seed_flag=()
 [[ -z ${FUZZ_SEED:-} ]] || seed_flag=(-seed="$FUZZ_SEED")
@@ -21,6 +30,27 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target "${targets[@]}"
 
 out=build/fuzz
+if $merge; then
+  for t in "${targets[@]}"; do
+    seeds=fuzz/corpus/$t
+    kept=$out/merge/$t
+    rm -rf "$kept"
+    mkdir -p "$kept" "$seeds"
+    # Named seeds first: a merge keeps everything already in its first directory.
+    find "$seeds" -maxdepth 1 -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' -exec cp {} "$kept/" \;
+    extra=()
+    for dir in "$@"; do [[ -d $dir/$t ]] && extra+=("$dir/$t"); done
+    # The set-cover form of the merge, on edges alone (no hit counts, no comparison traces): the
+    # fewest inputs that reach every edge the corpora reach, not every input that adds one.
+    "$out/fuzz/$t" -set_cover_merge=1 -use_counters=0 -use_cmp=0 -rss_limit_mb=4096 \
+      "$kept" "$seeds" "${extra[@]}" >"$out/$t.merge.log" 2>&1
+    before=$(find "$seeds" -maxdepth 1 -type f | wc -l)
+    find "$seeds" -maxdepth 1 -type f -delete
+    cp "$kept"/* "$seeds/"
+    echo "fuzz merge $t: $before seeds before, $(find "$seeds" -maxdepth 1 -type f | wc -l) after"
+  done
+  exit 0
+fi
 mkdir -p "$out/findings"
 total=0
 for t in "${targets[@]}"; do

@@ -2,7 +2,8 @@
 # Runs every test, stage by stage; any failure stops the run:
 #   1. release build, all unit tests (ctest preset release: labels unit, threads, imageops, ...);
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer build, the same tests (any report fails);
-#   3. the thread-safety tests under ThreadSanitizer (label threads);
+#   3. the thread-safety tests under ThreadSanitizer (label threads: shared counts, concurrent
+#      runs and the pool, the host-thread check, unloading a module whose tasks ran on workers);
 #   4. GNU Octave: SDK installed, modules/ and examples/ built against it, their Octave tests
 #      (scripts/test-octave.sh);
 #   5. Windows: the DLLs and tests cross-built with MinGW-w64, the tests under Wine, the modules'
@@ -28,7 +29,7 @@ done
 
 echo "== tsan build (thread-safety tests)"
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs" --target ndarray_thread_tests
+cmake --build --preset tsan -j "$jobs" --target thread_tests
 ctest --preset tsan
 
 echo "== octave stage (modules built against the installed SDK, run in GNU Octave)"

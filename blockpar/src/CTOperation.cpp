@@ -2,9 +2,14 @@
 
 #include <cassert>
 #include <climits>
+#include <exception>
 #include <new>
+#include <vector>
 
+#include <blockpar/CThreadPool.h>
 #include <ndarray/Exception.h>
+
+#include "TaskPool.h"
 
 namespace {
 
@@ -58,6 +63,25 @@ void CTOperation::run() {
     // A null entry holds its position but has nothing to run.
     if (task != nullptr) task->RunBlock(i);
   }
+  Finalize();
+}
+
+void CTOperation::runConcurrent() {
+  const int count = m_pTaskList->Size();
+  if (!m_bThreading || count < 2 || CThreadPool::GetThreadCount() < 2) {
+    run();
+    return;
+  }
+  // The workers read a copy of the pointers, never the list, which a task may still extend.
+  std::vector<CBlockThread*> tasks(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) tasks[static_cast<std::size_t>(i)] = (*m_pTaskList)[i];
+  blockpar_internal::Job job(tasks.data(), count);
+  if (!blockpar_internal::TaskPool::Instance().Run(job)) {
+    // The pool runs another operation, perhaps the one whose task called this.
+    run();
+    return;
+  }
+  if (job.error) std::rethrow_exception(job.error);
   Finalize();
 }
 

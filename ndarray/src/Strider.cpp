@@ -10,12 +10,15 @@
 
 namespace {
 
-bool FitsInt(std::int64_t v) {
+// Sums of up to one product of two ints per dimension, for any number of dimensions.
+__extension__ typedef __int128 Wide;
+
+bool FitsInt(Wide v) {
   return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
 }
 
-// ArrayN::GetStrider() is inline, for its callers' sake (see Strider.h), and exported all the
-// same: this reference makes the library keep a copy of it.
+// ArrayN::GetStrider() is inline, for its callers' sake (docs/performance.md), and exported all
+// the same: this reference makes the library keep a copy of it.
 #if defined(__GNUC__)
 __attribute__((used))
 #endif
@@ -60,19 +63,19 @@ Strider::Built Strider::Init(const CVector2<int>& start, const CVector2<int>& en
   Exception::Verify(n > 0, "index is out of range", __FILE__, __LINE__, 0);
   Exception::Verify(stepsIn.GetSize() >= n, "index is out of range", __FILE__, __LINE__, 0);
 
-  // Work out the indices in 64 bits first, so that the box is refused before anything is built
-  // when an extent is negative or an index does not fit the 32-bit walk.
+  // The numbers the walk works with, worked out before anything is built: the start index, the
+  // end index, one before and one past them, and each carry step must lie within int, and no
+  // extent may be negative. The sums are wide, so that no partial sum decides.
   bool empty = false;
-  std::int64_t first = 0;
-  std::int64_t last = 0;
+  Wide first = start[0];  // subscript 0 counts elements
+  Wide last = 0;          // first, plus (extent - 1) steps along every dimension
   for (int d = 0; d < n; ++d) {
     const std::int64_t extent = std::int64_t{end[d]} - start[d];
     Exception::Verify(extent >= 0, "Illegal input value", __FILE__, __LINE__, 0);
     empty = empty || extent == 0;
-    first += d == 0 ? std::int64_t{start[0]} : std::int64_t{start[d]} * stepsIn[d];
-    last += (extent - 1) * stepsIn[d];
-    Exception::Verify(FitsInt(first) && FitsInt(last), "Illegal input value", __FILE__, __LINE__, 0);
+    last += static_cast<Wide>((extent - 1) * stepsIn[d]);
     if (d > 0) {
+      first += static_cast<Wide>(std::int64_t{start[d]} * stepsIn[d]);
       const std::int64_t carry =
           stepsIn[d] + (std::int64_t{start[d - 1]} - end[d - 1]) * stepsIn[d - 1];
       Exception::Verify(FitsInt(carry), "Illegal input value", __FILE__, __LINE__, 0);
@@ -81,8 +84,8 @@ Strider::Built Strider::Init(const CVector2<int>& start, const CVector2<int>& en
   last += first;
   // An empty box ends before it starts, so that both walks visit nothing.
   if (empty && last >= first) last = first - 1;
-  Exception::Verify(FitsInt(last) && FitsInt(last + 1) && FitsInt(first - 1), "Illegal input value",
-                    __FILE__, __LINE__, 0);
+  Exception::Verify(FitsInt(first - 1) && FitsInt(first) && FitsInt(last) && FitsInt(last + 1),
+                    "Illegal input value", __FILE__, __LINE__, 0);
 
   std::unique_ptr<Vectors> v(new (std::nothrow) Vectors);
   Exception::Verify(v != nullptr, "Memory allocation failed", __FILE__, __LINE__, 0);
@@ -96,23 +99,20 @@ Strider::Built Strider::Init(const CVector2<int>& start, const CVector2<int>& en
   for (int d = 1; d < n; ++d)
     v->carrySteps[d] = static_cast<int>(
         v->steps[d] + (std::int64_t{v->startSubs[d - 1]} - v->endSubs[d - 1]) * v->steps[d - 1]);
-  return Built{v.release(), first, last, n};
+  return Built{v.release(), static_cast<std::int64_t>(first), static_cast<std::int64_t>(last), n};
 }
 
 void Strider::Release(Vectors* vectors) noexcept { delete vectors; }
 
 Strider::Strider(const Strider& other)
-    : dimsNum(other.dimsNum), shared_(true), startIndex(other.startIndex),
-      endIndex(other.endIndex), heldIndex_(0), runStep_(other.runStep_),
-      firstRunBase_(other.firstRunBase_), runBaseCount_(other.runBaseCount_), cur_(0), lim_(0),
-      pos0_(0), whole_(true), vectors_(nullptr), sub_(other.sub_), start_(other.start_),
-      end_(other.end_), carry_(other.carry_) {
-  // The copy's vectors share the source's storage (so do the element pointers above); only the
-  // block that holds them is new.
+    : vectors_(nullptr), box_(other.box_), walk_{0, 0, 0, 0, true, true} {
+  // The copy's vectors share the source's storage (so do the pointers in box_); only the block
+  // that holds them is new.
   vectors_ = new (std::nothrow) Vectors(*other.vectors_);
   Exception::Verify(vectors_ != nullptr, "Memory allocation failed", __FILE__, __LINE__, 0);
+  // Both take the general step from now on, each from its own index over the shared subscripts.
   // NOLINTNEXTLINE(cert-oop58-cpp): the source stops deriving its steps from the shared subscripts
-  other.Share();
+  other.walk_.Share(other.box_);
   Settle(other.CurrentIndex());
 }
 
@@ -133,13 +133,13 @@ Strider Strider::operator=(const Strider& other) {
       // the index stays as it was, and the general step, which reads the vectors, takes over.
       const std::int64_t own = CurrentIndex();
       CacheData();
-      shared_ = true;
+      walk_.shared = true;
       Settle(own);
       throw;
     }
-    dimsNum = other.dimsNum;
-    startIndex = other.startIndex;
-    endIndex = other.endIndex;
+    box_.dims = other.box_.dims;
+    box_.startIndex = other.box_.startIndex;
+    box_.endIndex = other.box_.endIndex;
     CacheData();
     SetRunStep();
     // Storage this Strider shared with a copy of its own may still be shared (equal lengths):

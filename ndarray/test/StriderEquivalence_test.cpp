@@ -1,5 +1,5 @@
-// Strider against ReferenceStrider, the frozen copy that keeps its index as a field updated by
-// every step: random boxes of 1 to 6 dimensions (empty extents, steps of any sign, non-array
+// Strider against the reference walk (ReferenceWalk.h), which keeps its index as a field of its
+// own, moved by every step: random boxes of 1 to 6 dimensions (empty extents, steps of any sign, non-array
 // steps) and random sequences of every operation, copies that share subscripts and step on their
 // own, assignments between boxes of other dimension counts included. After every operation every
 // Strider alive must report what its reference reports, and share storage where it does.
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ReferenceStrider.h"
+#include "ReferenceWalk.h"
 #include "TestSupport.h"
 
 using namespace ndarray_test;
@@ -24,11 +24,20 @@ struct Box {
   bool twoVector = false;  // built from start and sizes only
 };
 
+using reference::LowBits;
+using reference::Walk;
+
 // A Strider and its reference, driven alike.
 struct Pair {
-  std::unique_ptr<ReferenceStrider> ref;
+  std::unique_ptr<Walk> ref;
   std::unique_ptr<Strider> cur;
 };
+
+// The reference walk of a box the Strider is built from; the box must be walkable.
+std::unique_ptr<Walk> ReferenceOf(const reference::Box& box) {
+  EXPECT_TRUE(box.Walkable());
+  return std::make_unique<Walk>(box);
+}
 
 class Driver {
 public:
@@ -60,11 +69,13 @@ public:
   }
 
   Pair Build(const Box& b) {
-    if (b.twoVector)
-      return {std::make_unique<ReferenceStrider>(Vec(b.start), Vec(b.sizes)),
-              std::make_unique<Strider>(Vec(b.start), Vec(b.sizes))};
-    return {std::make_unique<ReferenceStrider>(Vec(b.start), Vec(b.end), Vec(b.sizes),
-                                               Vec(b.steps)),
+    if (b.twoVector) {
+      bool stepsFit = false;
+      const reference::Box box = reference::Box::ColumnMajor(b.start, b.sizes, &stepsFit);
+      EXPECT_TRUE(stepsFit);
+      return {ReferenceOf(box), std::make_unique<Strider>(Vec(b.start), Vec(b.sizes))};
+    }
+    return {ReferenceOf(reference::Box{b.start, b.end, b.steps}),
             std::make_unique<Strider>(Vec(b.start), Vec(b.end), Vec(b.sizes), Vec(b.steps))};
   }
 
@@ -72,16 +83,16 @@ public:
 };
 
 void ExpectSameObservables(const Pair& p, const std::string& where) {
-  const ReferenceStrider& r = *p.ref;
+  const Walk& r = *p.ref;
   const Strider& s = *p.cur;
-  ASSERT_EQ(r.GetDim(), s.GetDim()) << where;
-  ASSERT_EQ(r.GetStartIndex(), s.GetStartIndex()) << where;
-  ASSERT_EQ(r.GetEndIndex(), s.GetEndIndex()) << where;
-  ASSERT_EQ(r.GetCurrentIndex(), s.GetCurrentIndex()) << where;
-  ASSERT_EQ(r.isEnd(), s.isEnd()) << where;
-  ASSERT_EQ(r.isStart(), s.isStart()) << where;
-  ASSERT_EQ(r.GetRunLength(), s.GetRunLength()) << where;
-  ASSERT_EQ(Values(r.GetIndex()), Values(s.GetIndex())) << where;
+  ASSERT_EQ(r.Dims(), s.GetDim()) << where;
+  ASSERT_EQ(r.StartIndex(), s.GetStartIndex()) << where;
+  ASSERT_EQ(r.EndIndex(), s.GetEndIndex()) << where;
+  ASSERT_EQ(LowBits(r.Index()), s.GetCurrentIndex()) << where;
+  ASSERT_EQ(r.IsEnd(), s.isEnd()) << where;
+  ASSERT_EQ(r.IsStart(), s.isStart()) << where;
+  ASSERT_EQ(r.RunLength(), s.GetRunLength()) << where;
+  ASSERT_EQ(r.Subscripts(), Values(s.GetIndex())) << where;
 }
 
 // Every Strider alive matches its reference, and two Striders share subscript storage exactly
@@ -90,7 +101,7 @@ void ExpectSamePool(const std::vector<Pair>& pool, const std::string& where) {
   for (size_t i = 0; i < pool.size(); ++i) {
     ExpectSameObservables(pool[i], where + ", strider " + std::to_string(i));
     for (size_t j = 0; j < i; ++j) {
-      const bool refShares = pool[i].ref->GetIndex().GetData() == pool[j].ref->GetIndex().GetData();
+      const bool refShares = pool[i].ref->SharesWith(*pool[j].ref);
       const bool curShares = pool[i].cur->GetIndex().GetData() == pool[j].cur->GetIndex().GetData();
       ASSERT_EQ(refShares, curShares) << where << ", striders " << i << " and " << j;
     }
@@ -118,11 +129,11 @@ TEST(StriderEquivalence, RandomOperationSequencesMatchTheReference) {
       const int roll = drive.Uniform(0, 99);
       if (roll < 50) {
         name = "++";
-        ++*p.ref;
+        p.ref->Next();
         ++*p.cur;
       } else if (roll < 62) {
         name = "--";
-        --*p.ref;
+        p.ref->Prev();
         --*p.cur;
       } else if (roll < 68) {
         name = "NextRun";
@@ -139,20 +150,19 @@ TEST(StriderEquivalence, RandomOperationSequencesMatchTheReference) {
       } else if (roll < 84) {
         name = "copy";
         if (pool.size() < 8)
-          pool.push_back({std::make_unique<ReferenceStrider>(*p.ref),
-                          std::make_unique<Strider>(*p.cur)});
+          pool.push_back({std::make_unique<Walk>(*p.ref), std::make_unique<Strider>(*p.cur)});
       } else if (roll < 90) {
         name = "assign";
         Pair& source = pool[j];  // may be p itself
-        ReferenceStrider refReturned = (*p.ref = *source.ref);
+        Walk refReturned = p.ref->Assign(*source.ref);
         Strider curReturned = (*p.cur = *source.cur);
         if (drive.Uniform(0, 1) == 0 && pool.size() < 8)
-          pool.push_back({std::make_unique<ReferenceStrider>(refReturned),
+          pool.push_back({std::make_unique<Walk>(refReturned),
                           std::make_unique<Strider>(curReturned)});
       } else if (roll < 94) {
         name = "assign from a new box";
         Pair fresh = drive.Build(drive.RandomBox());
-        *p.ref = *fresh.ref;
+        p.ref->Assign(*fresh.ref);
         *p.cur = *fresh.cur;
         if (drive.Uniform(0, 1) == 0 && pool.size() < 8) pool.push_back(std::move(fresh));
       } else if (roll < 97) {
@@ -162,10 +172,10 @@ TEST(StriderEquivalence, RandomOperationSequencesMatchTheReference) {
         // From an inconsistent position (after stepping back past the start) the index may
         // never pass the end index: the walk is bounded.
         name = "walk to the end";
-        for (int k = 0; k < 2000 && !p.ref->isEnd(); ++k) {
+        for (int k = 0; k < 2000 && !p.ref->IsEnd(); ++k) {
           ASSERT_FALSE(p.cur->isEnd());
-          ASSERT_EQ(p.ref->GetCurrentIndex(), p.cur->GetCurrentIndex());
-          ++*p.ref;
+          ASSERT_EQ(LowBits(p.ref->Index()), p.cur->GetCurrentIndex());
+          p.ref->Next();
           ++*p.cur;
         }
       }
@@ -190,8 +200,8 @@ TEST(StriderEquivalence, WalkIdiomsMatchTheReference) {
     // that never passes its end index: every walk here stops after kBound elements.
     constexpr size_t kBound = 5000;
     std::vector<int> refSeen, curSeen;
-    for (; !p.ref->isEnd() && refSeen.size() < kBound; ++*p.ref)
-      refSeen.push_back(p.ref->GetCurrentIndex());
+    for (; !p.ref->IsEnd() && refSeen.size() < kBound; p.ref->Next())
+      refSeen.push_back(LowBits(p.ref->Index()));
     for (; !p.cur->isEnd() && curSeen.size() < kBound; ++*p.cur)
       curSeen.push_back(p.cur->GetCurrentIndex());
     ASSERT_EQ(refSeen, curSeen);
@@ -201,8 +211,8 @@ TEST(StriderEquivalence, WalkIdiomsMatchTheReference) {
     curSeen.clear();
     p.ref->GotoStart();
     p.cur->GotoStart();
-    for (; !p.ref->isEnd() && refSeen.size() < kBound; p.ref->NextRun())
-      refSeen.insert(refSeen.end(), {p.ref->GetCurrentIndex(), p.ref->GetRunLength()});
+    for (; !p.ref->IsEnd() && refSeen.size() < kBound; p.ref->NextRun())
+      refSeen.insert(refSeen.end(), {LowBits(p.ref->Index()), p.ref->RunLength()});
     for (; !p.cur->isEnd() && curSeen.size() < kBound; p.cur->NextRun())
       curSeen.insert(curSeen.end(), {p.cur->GetCurrentIndex(), p.cur->GetRunLength()});
     ASSERT_EQ(refSeen, curSeen);
@@ -211,12 +221,12 @@ TEST(StriderEquivalence, WalkIdiomsMatchTheReference) {
     // A copy and its source stepping in turn, each from its own index over the shared subscripts.
     p.ref->GotoStart();
     p.cur->GotoStart();
-    ++*p.ref;
+    p.ref->Next();
     ++*p.cur;
-    Pair copy{std::make_unique<ReferenceStrider>(*p.ref), std::make_unique<Strider>(*p.cur)};
+    Pair copy{std::make_unique<Walk>(*p.ref), std::make_unique<Strider>(*p.cur)};
     for (int k = 0; k < 40; ++k) {
       Pair& q = k % 3 == 0 ? p : copy;
-      ++*q.ref;
+      q.ref->Next();
       ++*q.cur;
       ExpectSameObservables(p, "source, step " + std::to_string(k));
       ExpectSameObservables(copy, "copy, step " + std::to_string(k));
@@ -225,7 +235,7 @@ TEST(StriderEquivalence, WalkIdiomsMatchTheReference) {
     // The copy gone, the source walks on alone.
     copy = Pair{};
     for (int k = 0; k < 40; ++k) {
-      ++*p.ref;
+      p.ref->Next();
       ++*p.cur;
       ExpectSameObservables(p, "alone again, step " + std::to_string(k));
       if (HasFatalFailure()) return;
@@ -235,53 +245,46 @@ TEST(StriderEquivalence, WalkIdiomsMatchTheReference) {
 
 // An assignment whose first allocation fails (the subscripts must grow) leaves the target's
 // indices as they were, from any position: at the start, inside, past the end, before the start,
-// and while it shares its vectors with a copy.
+// and while it shares its vectors with a copy. The reference is the target as it was.
 TEST(StriderEquivalence, FailedAssignmentKeepsTheIndices) {
   const std::vector<int> steps = {1, 4, 12};
   for (int moves : {0, 3, 9, -1}) {
     for (bool shared : {false, true}) {
       SCOPED_TRACE(::testing::Message() << moves << " moves, " << (shared ? "shared" : "alone"));
-      ReferenceStrider ref(Vec({1, 0}), Vec({3, 2}), Vec({4, 3}), Vec({1, 4}));
-      Strider cur(Vec({1, 0}), Vec({3, 2}), Vec({4, 3}), Vec({1, 4}));
+      Pair p{std::make_unique<Walk>(reference::Box{{1, 0}, {3, 2}, {1, 4}}),
+             std::make_unique<Strider>(Vec({1, 0}), Vec({3, 2}), Vec({4, 3}), Vec({1, 4}))};
       for (int k = 0; k < moves; ++k) {
-        ++ref;
-        ++cur;
+        p.ref->Next();
+        ++*p.cur;
       }
       if (moves < 0) {
-        --ref;
-        --cur;
+        p.ref->Prev();
+        --*p.cur;
       }
-      std::unique_ptr<ReferenceStrider> refCopy;
-      std::unique_ptr<Strider> curCopy;
-      if (shared) {
-        refCopy = std::make_unique<ReferenceStrider>(ref);
-        curCopy = std::make_unique<Strider>(cur);
-      }
-      const ReferenceStrider refSource(Vec({0, 0, 0}), Vec({2, 2, 2}), Vec({}), Vec(steps));
-      const Strider curSource(Vec({0, 0, 0}), Vec({2, 2, 2}), Vec({}), Vec(steps));
+      Pair copy;
+      if (shared) copy = Pair{std::make_unique<Walk>(*p.ref), std::make_unique<Strider>(*p.cur)};
+      const Strider source(Vec({0, 0, 0}), Vec({2, 2, 2}), Vec({}), Vec(steps));
       ipprtFailAllocations(1);
-      EXPECT_EQ(Msg("Memory allocation failed"), ThrownMessage([&] { ref = refSource; }));
-      ipprtFailAllocations(1);
-      EXPECT_EQ(Msg("Memory allocation failed"), ThrownMessage([&] { cur = curSource; }));
+      EXPECT_EQ(Msg("Memory allocation failed"), ThrownMessage([&] { *p.cur = source; }));
       ipprtFailAllocations(0);
-      EXPECT_EQ(ref.GetCurrentIndex(), cur.GetCurrentIndex());
-      EXPECT_EQ(ref.GetStartIndex(), cur.GetStartIndex());
-      EXPECT_EQ(ref.GetEndIndex(), cur.GetEndIndex());
-      EXPECT_EQ(ref.isEnd(), cur.isEnd());
-      EXPECT_EQ(ref.isStart(), cur.isStart());
-      EXPECT_EQ(ref.GetDim(), cur.GetDim());
-      EXPECT_EQ(ref.GetIndex().GetSize(), cur.GetIndex().GetSize());
-      if (shared) {
-        ExpectSameObservables({std::move(refCopy), std::move(curCopy)}, "the copy");
-      }
+      const Walk& ref = *p.ref;
+      const Strider& cur = *p.cur;
+      EXPECT_EQ(LowBits(ref.Index()), cur.GetCurrentIndex());
+      EXPECT_EQ(ref.StartIndex(), cur.GetStartIndex());
+      EXPECT_EQ(ref.EndIndex(), cur.GetEndIndex());
+      EXPECT_EQ(ref.IsEnd(), cur.isEnd());
+      EXPECT_EQ(ref.IsStart(), cur.isStart());
+      EXPECT_EQ(ref.Dims(), cur.GetDim());
+      EXPECT_EQ(0, cur.GetIndex().GetSize()) << "the subscripts that could not grow are empty";
+      if (shared) ExpectSameObservables(copy, "the copy, which keeps the old subscripts");
     }
   }
 }
 
 // Boxes whose indices lie at the ends of the int range, with steps of any sign up to 2^30: walks
 // forward by elements and by runs, and backward from the end, cross from the fast step to the
-// general one and back where an index leaves the range or comes back into it. A box that one of
-// them refuses, both refuse.
+// general one and back where an index leaves the range or comes back into it. The Strider refuses
+// exactly the boxes the reference cannot walk within int.
 TEST(StriderEquivalence, WalksAtTheEndsOfTheIntRange) {
   std::mt19937 random(20261218u);
   auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
@@ -300,27 +303,25 @@ TEST(StriderEquivalence, WalksAtTheEndsOfTheIntRange) {
     start[n - 1] = uniform(-3, 3);
     end[n - 1] = start[n - 1] + uniform(1, 3);
     SCOPED_TRACE(::testing::Message() << "trial " << trial);
-    std::unique_ptr<ReferenceStrider> ref;
+    const reference::Box box{start, end, steps};
     std::unique_ptr<Strider> cur;
-    const std::string refError = ThrownMessage(
-        [&] { ref = std::make_unique<ReferenceStrider>(Vec(start), Vec(end), Vec({}), Vec(steps)); });
-    const std::string curError = ThrownMessage(
+    const std::string error = ThrownMessage(
         [&] { cur = std::make_unique<Strider>(Vec(start), Vec(end), Vec({}), Vec(steps)); });
-    ASSERT_EQ(refError, curError);
-    if (!ref) continue;
+    ASSERT_EQ(box.Walkable() ? "no exception" : Msg("Illegal input value"), error);
+    if (!cur) continue;
     ++walked;
-    Pair p{std::move(ref), std::move(cur)};
+    Pair p{std::make_unique<Walk>(box), std::move(cur)};
 
     constexpr int kBound = 200;
-    for (int k = 0; k < kBound && !p.ref->isEnd(); ++k) {
-      ++*p.ref;
+    for (int k = 0; k < kBound && !p.ref->IsEnd(); ++k) {
+      p.ref->Next();
       ++*p.cur;
       ExpectSameObservables(p, "element walk, step " + std::to_string(k));
       if (HasFatalFailure()) return;
     }
     p.ref->GotoStart();
     p.cur->GotoStart();
-    for (int k = 0; k < kBound && !p.ref->isEnd(); ++k) {
+    for (int k = 0; k < kBound && !p.ref->IsEnd(); ++k) {
       p.ref->NextRun();
       p.cur->NextRun();
       ExpectSameObservables(p, "run walk, run " + std::to_string(k));
@@ -328,8 +329,8 @@ TEST(StriderEquivalence, WalksAtTheEndsOfTheIntRange) {
     }
     p.ref->GotoEnd();
     p.cur->GotoEnd();
-    for (int k = 0; k < kBound && !p.ref->isStart(); ++k) {
-      --*p.ref;
+    for (int k = 0; k < kBound && !p.ref->IsStart(); ++k) {
+      p.ref->Prev();
       --*p.cur;
       ExpectSameObservables(p, "backward walk, step " + std::to_string(k));
       if (HasFatalFailure()) return;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ReferenceWalk.h"
 #include "TestSupport.h"
 
 using namespace ndarray_test;
@@ -17,26 +18,19 @@ struct Visit {
   std::vector<int> subs;  // full-array subscripts
 };
 
-// Every ROI position in column-major order, by a plain odometer over the ROI and the
-// multiply-add index formula; no carry steps involved.
+// Every ROI position in column-major order, by the reference's plain odometer over the ROI and
+// its index of each position (no carry steps involved).
 std::vector<Visit> Enumerate(const std::vector<int>& starts, const std::vector<int>& sizes,
                              const std::vector<int>& steps) {
+  reference::Box box{starts, starts, steps};
+  for (size_t d = 0; d < starts.size(); ++d) box.end[d] += sizes[d];
   std::vector<Visit> out;
-  const size_t n = starts.size();
-  for (size_t d = 0; d < n; ++d)
-    if (sizes[d] == 0) return out;
-  std::vector<int> sub(starts);
-  for (;;) {
-    int index = 0;
-    for (size_t d = 0; d < n; ++d) index += sub[d] * steps[d];
-    out.push_back({index, sub});
-    size_t d = 0;
-    while (d < n && ++sub[d] == starts[d] + sizes[d]) {
-      sub[d] = starts[d];
-      ++d;
-    }
-    if (d == n) return out;
-  }
+  if (box.Empty()) return out;
+  std::vector<int> sub = box.start;
+  do {
+    out.push_back({static_cast<int>(box.IndexOf(sub)), sub});
+  } while (box.Next(sub));
+  return out;
 }
 
 }  // namespace

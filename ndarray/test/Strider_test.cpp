@@ -1,5 +1,6 @@
 #include <ndarray/Strider.h>
 
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -192,6 +193,44 @@ TEST(Strider, RefusesMalformedBoxes) {
   }
   // The dimension sizes are kept but never read: any length is accepted.
   EXPECT_NO_THROW(Strider(Vec({0, 0}), Vec({2, 2}), Vec({}), Vec({1, 2, 99})));
+}
+
+// The walk's own numbers must lie within int, and nothing else decides: the start and end
+// indices, one before the start and one past the end, and each carry step. Regression: a box
+// whose index passed beyond int only on the way (a partial sum), or an empty box whose far
+// corner lies beyond int, was refused although its walk fits.
+TEST(Strider, RefusesExactlyTheBoxesWhoseWalkLeavesInt) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int k30 = 1 << 30;
+  struct Case {
+    const char* name;
+    std::vector<int> start, end, steps;
+    bool walkable;
+    int startIndex, endIndex;
+  };
+  const Case cases[] = {
+      {"one past the end is the largest int", {0}, {kMax}, {1}, true, 0, kMax - 1},
+      {"the end index is the largest int", {0, 0}, {1, 2}, {1, kMax}, false, 0, 0},
+      {"the start index is one above the smallest int", {1, -2}, {2, -1}, {1, k30}, true,
+       -kMax, -kMax},
+      {"the start index is the smallest int", {0, -2}, {1, -1}, {1, k30}, false, 0, 0},
+      {"a carry below int", {0, 1}, {k30 + 1, 2}, {1, -k30}, false, 0, 0},
+      {"a partial sum beyond int", {0, 2, -1}, {1, 3, 0}, {1, k30, k30}, true, k30, k30},
+      {"an empty box whose far corner lies beyond int", {0, 0}, {0, kMax}, {1, 2}, true, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto build = [&] { return Strider(Vec(c.start), Vec(c.end), Vec({}), Vec(c.steps)); };
+    if (!c.walkable) {
+      ExpectFailure("Illegal input value", build);
+      continue;
+    }
+    Strider s = build();
+    EXPECT_EQ(c.startIndex, s.GetStartIndex());
+    EXPECT_EQ(c.endIndex, s.GetEndIndex());
+    EXPECT_EQ(c.startIndex, s.GetCurrentIndex());
+    EXPECT_EQ(c.start, Subs(s));
+  }
 }
 
 TEST(Strider, GetSubIndexChecksItsIndex) {

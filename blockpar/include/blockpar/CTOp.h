@@ -17,8 +17,11 @@
 /// Sharing: copy construction and assignment share the source's error cell (assignment gives up
 /// the target's own); the cell is freed once, with the last object that uses it.
 ///
-/// Cost: construction allocates the cell; copies, `SetErrorCode` and `GetErrorCode` are O(1).
-/// The cell is a plain integer, read and written without synchronisation.
+/// Concurrency: the cell is read and written atomically, so tasks of a concurrent run may share
+/// it; `SetFirstErrorCode` keeps the first failure when several tasks fail at once. Read the code
+/// after the run has returned: the run's end orders every task's write before it.
+///
+/// Cost: construction allocates the cell; copies and the three accessors are O(1).
 class BLOCKPAR_API CTOp {
 public:
   CTOp();
@@ -31,6 +34,10 @@ public:
   void SetErrorCode(int code);
   /// The code in the shared cell; throws Exception "Null pointer" when there is no cell.
   int GetErrorCode() const;
+  /// Stores `code` only when the cell holds 0 and returns whether it did: of several tasks that
+  /// fail at once, the first to get here sets the code and the others leave it. Throws Exception
+  /// "Null pointer" when there is no cell.
+  bool SetFirstErrorCode(int code);
 
 protected:
   /// The error cell, shared with every copy; never null for an object from the constructors.

@@ -5,10 +5,9 @@
 #include <ndarray/CVector2.h>
 #include <ndarray/ElementTypes.h>
 #include <ndarray/Geometry2d.h>
+#include <ndarray/Strider.h>
 #include <ndarray/VectorN.h>
 #include <ndarray/ndarray_export.h>
-
-class Strider;
 
 /// An N-dimensional array of one element type with a channel layout and a region of interest.
 ///
@@ -84,8 +83,17 @@ public:
   void SetChannelType(eChannelsType layout) { channelType = layout; }
 
   // Regions of interest.
-  /// Adds starts to the current ROI starts and replaces the ROI sizes, in the first
-  /// starts.GetSize() dimensions; moves the data pointer to the first ROI element.
+  /// Moves the ROI relative to itself. In each dimension k below m = starts.GetSize(), the new
+  /// start is the current start plus starts[k] (so the starts count from the current ROI's first
+  /// element, and may be negative) and the new size is sizes[k]; dimensions m and up keep their
+  /// start and size (on a fresh array, their whole extent). Each new start must be >= 0 and start
+  /// + size at most the dimension's extent: the bound is the array, not the current ROI, and a
+  /// size of 0 is allowed. Then moves the data pointer to the first ROI element and rebuilds the
+  /// 2-D view. "Dimension mismatch", the array unchanged, when sizes.GetSize() != m, when m
+  /// exceeds GetDimsNum(), or when a new ROI leaves the array.
+  ///
+  ///     image.SetRoi(starts, sizes);   // on a fresh array: starts are subscripts
+  ///     image.SetRoi(shift, sizes2);   // again: shift counts from the first call's starts
   void SetRoi(const CVector2<int>& starts, const CVector2<int>& sizes);
 
   // Predicates; they never change the array.
@@ -109,7 +117,7 @@ public:
   /// Makes dst a 2-D view of plane i of this array, sharing its elements.
   void GetLogicalPlane(int i, ArrayN& dst) const;
 
-  /// An iterator over the ROI's subscripts and linear indices (defined inline with Strider).
+  /// An iterator over the ROI's subscripts and linear indices.
   NDARRAY_INLINE_API inline Strider GetStrider() const;
 
   // Shape transformations: they rewrite the description only, never moving an element.
@@ -163,7 +171,7 @@ protected:
   CVector2<int> roiSizes;
 };
 
-// GetStrider() is inline, defined with the Strider it returns.
-#include <ndarray/Strider.h>
+// Inline, so that the Strider is built in the caller, where its walk can stay in registers.
+inline Strider ArrayN::GetStrider() const { return Strider(Strider::BuildForRoi(*this)); }
 
 #endif

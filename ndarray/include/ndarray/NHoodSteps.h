@@ -11,7 +11,8 @@
 /// A kernel is a mask whose non-zero ROI elements are the members; a caller-given centre fixes
 /// the reference element. Members are always listed in the order the mask's Strider visits its
 /// ROI (subscript 0 fastest), so entry k of every output describes the same member. The member k
-/// of the neighbourhood of image element i is the element i + steps[k].
+/// of the neighbourhood of image element i is the element i + steps[k] where that member lies in
+/// the image; at its borders a step wraps (see GetKernelSteps).
 ///
 ///     CVector2<int> offsets;
 ///     NHoodSteps::GetKernelSteps(image.GetSteps(), kernel, centre, offsets);
@@ -25,13 +26,24 @@
 /// allocates nothing per member. Inputs are only read; outputs must be distinct objects.
 class NDARRAY_API NHoodSteps {
 public:
-  /// table (re-created as K columns x M rows of ints): row k = subscripts of member k - centre.
-  /// centre holds at least as many entries as the kernel has dimensions.
+  /// One row per member: table is re-created as an int table of M rows (the members, in the
+  /// order of GetKernelSteps) and K columns (the kernel's dimensions), rows contiguous, with
+  /// table(k, d) = subscript d of member k - centre[d] (subscripts count from the kernel's origin,
+  /// as centre's do, not from its ROI). No member: 0 rows. centre holds at least K entries
+  /// ("index is out of range" otherwise).
   static void GetKernelSubIndices(const ArrayNT<unsigned char>& kernel, const CVector2<int>& centre,
                                   Array2dT<int>& table);
 
   /// steps[k] = sum over kernel dimensions d of (subscript d of member k - centre[d]) * arraySteps[d].
   /// "Kernel dimensions exceeding array ones." when arraySteps is shorter than the kernel's dims.
+  ///
+  /// A step is a linear offset: from element i at subscripts x, i + steps[k] is the element at
+  /// x + (row k of GetKernelSubIndices) only where that point lies in the array. At the borders
+  /// the step wraps into a neighbouring row or plane, or leaves the array's memory, so the
+  /// caller clips with the sub-indices: member k counts for x when 0 <= x[d] + table(k, d) <
+  /// extent d in every dimension d. Along a row (dimension 0, extent n0) that is one test of
+  /// dimensions 1 and up per member and row, and the row's elements with x[0] in
+  /// [max(0, -table(k, 0)), min(n0, n0 - table(k, 0))).
   static void GetKernelSteps(const CVector2<int>& arraySteps, const ArrayNT<unsigned char>& kernel,
                              const CVector2<int>& centre, CVector2<int>& steps);
   /// As above; also indices[k] = the kernel's own linear index of member k.

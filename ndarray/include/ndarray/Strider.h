@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <limits>
 
-#include <ndarray/ArrayN.h>
 #include <ndarray/CVector2.h>
 #include <ndarray/ndarray_export.h>
 
-// Marks a member a walk calls only in rare cases, so that its call costs the walk's loop nothing.
+class ArrayN;
+
+// A member that a walk calls only in rare cases: its call costs the walk's loop nothing.
 #if defined(__GNUC__)
 #define NDARRAY_STRIDER_COLD __attribute__((cold, noinline))
 #elif defined(_MSC_VER)
@@ -35,95 +36,67 @@
 /// (sum of subscript x step), counted from the element whose subscripts are all 0.
 ///
 ///     for (Strider s = array.GetStrider(); !s.isEnd(); ++s)
-///       sum += origin[s.GetCurrentIndex()];       // s.GetIndex()[d] is subscript d
+///       sum += origin[s.GetCurrentIndex()];           // s.GetIndex()[d] is subscript d
+///     for (Strider s = array.GetStrider(); !s.isEnd(); s.NextRun())      // a run at a time
+///       for (int i = 0, n = s.GetRunLength(); i < n; ++i) sum += origin[s.GetCurrentIndex() + i];
 ///
-/// Cost model: construction allocates six small vectors (and the block that holds them) and
-/// works out the carry steps once; so does a copy, for its block. Within a run a step is one
-/// increment and compare of the index and one increment and store of subscript 0, and isEnd() is
-/// the same compare; at the end of a run, one addition per dimension that wraps. Walking never
-/// allocates or multiplies, and a step calls nothing.
-///
-/// Registers: a Strider built by GetStrider() or a constructor and walked where it is declared
-/// lives in the caller's registers. The vectors sit in a block of their own on the heap, and the
-/// construction, the steps and the destruction are inline and hand nothing the Strider's address:
-/// a Strider whose address reached another function would have to be kept in memory, since any
-/// element read through a char pointer might then read it.
-///
-/// Fast path: along dimension 0 the elements of a run are adjacent, so a loop that does not need
-/// the subscripts of every element can take a whole run at a time, as a hand-written loop does:
-///
-///     for (Strider s = array.GetStrider(); !s.isEnd(); s.NextRun()) {
-///       const T* run = origin + s.GetCurrentIndex();
-///       for (int i = 0, n = s.GetRunLength(); i < n; ++i) sum += run[i];
-///     }
-///
-/// Sharing: the copy constructor shares all six vectors with the source (advancing either moves
-/// the subscripts both report; each keeps its own indices). While they share, both take the
-/// general step, element by element; one that holds its vectors alone again takes the fast step
-/// from its next GotoStart() or GotoEnd(). Assignment copies values and never shares with its
-/// source, but it returns a copy of the target. Writing a subscript through GetIndex() is not a
-/// way to move a Strider: within a run the next step stores its own count of subscript 0.
-///
-/// A box with an extent of 0 in any dimension is an empty walk: isEnd() and, after GotoEnd(),
-/// isStart() are true at once.
+/// Cost: construction allocates six small vectors once; a step within a run is an increment and
+/// a compare, a step that wraps one addition per dimension, and a walk never allocates or
+/// multiplies (docs/performance.md tells what keeps a walk at the speed of a hand-written loop).
 class NDARRAY_API Strider {
 public:
   /// Walks subscripts start[d] .. end[d] - 1 with the given steps; sizes are kept, never read.
+  /// A box with an extent of 0 is an empty walk: isEnd(), and after GotoEnd() isStart(), at once.
+  /// "Illegal input value" for a negative extent, or where the start or end index, one before or
+  /// one past them, or a carry leaves int.
   Strider(const CVector2<int>& start, const CVector2<int>& end, const CVector2<int>& sizes,
           const CVector2<int>& steps)
       : Strider(Init(start, end, sizes, steps)) {}
   /// Walks from start to the end of an array of the given sizes, with column-major steps.
   Strider(const CVector2<int>& start, const CVector2<int>& sizes)
       : Strider(BuildColumnMajor(start, sizes)) {}
-  /// Shares the source's six vectors. From then on both take the general step until that
-  /// Strider is again the only holder of its subscripts and goes to its start or end.
+  /// Shares the source's six vectors: advancing either moves the subscripts both report, each
+  /// keeps its own index. Both take the general step, element by element, until one that holds
+  /// its vectors alone again goes to GotoStart() or GotoEnd().
   Strider(const Strider& other);
   ~Strider() { Release(vectors_); }
 
-  /// Copies the source's values into this Strider's own vectors and returns a copy of the result
-  /// (a copy that shares this Strider's vectors).
+  /// Copies the source's values into this Strider's own vectors (never sharing the source's) and
+  /// returns a copy of the result, which shares this Strider's vectors.
   Strider operator=(const Strider& other);
 
   /// Moves to the next element; past the last one isEnd() becomes true and stays true.
-  ///
-  /// Within a run the step is the increment of the index and its test against the run's limit
-  /// (the test isEnd() makes too, so that the compiler can tell isEnd() is false after the step
-  /// and leave it out of the loop), and the increment and store of the Strider's own copy of
-  /// subscript 0. The step at the end of a run is inline too and calls nothing: a call would let
-  /// the compiler assume that it changes the fields, and load them again at every element.
   void operator++() {
-    const std::int64_t next = cur_ + 1;
-    if (NDARRAY_STRIDER_LIKELY(next < lim_)) {
-      cur_ = next;
-      const int sub0 = pos0_ + 1;
-      pos0_ = sub0;
-      sub_[0] = sub0;
+    const std::int64_t next = walk_.cur + 1;
+    // The test isEnd() makes: after a step within the run the compiler knows isEnd() is false.
+    if (NDARRAY_STRIDER_LIKELY(next < walk_.lim)) {
+      walk_.cur = next;
+      const int sub0 = walk_.sub0 + 1;
+      walk_.sub0 = sub0;
+      box_.sub[0] = sub0;
       return;
     }
     StepForward();
   }
 
   /// Elements left in the current run along dimension 0, the current one included.
-  int GetRunLength() const { return end_[0] - sub_[0]; }
+  int GetRunLength() const { return box_.end[0] - box_.sub[0]; }
 
   /// Moves to the first element of the next run, as GetRunLength() calls of operator++ would.
-  ///
-  /// The common case, a run followed by the next run along dimension 1 that ends inside the box,
-  /// is one test of the new run's base against limits worked out with the box, one of subscript
-  /// 1, and the stores of the new position.
   void NextRun() {
-    if (!whole_) {
-      const std::int64_t next = cur_ - pos0_ + runStep_;
-      if (static_cast<std::uint64_t>(next - firstRunBase_) < runBaseCount_) {
-        int* const sub = sub_;
+    if (!walk_.whole) {
+      const std::int64_t next = walk_.cur - walk_.sub0 + box_.runStep;
+      // One unsigned compare: the next base is one whose run lies inside the box and int range.
+      if (static_cast<std::uint64_t>(next - box_.firstRunBase) < box_.runBaseCount) {
+        int* const sub = box_.sub;
         const int next1 = sub[1] + 1;
-        if (next1 < end_[1]) {
-          const int first = start_[0];
+        if (next1 < box_.end[1]) {
+          const int first = box_.start[0];
           sub[1] = next1;
           sub[0] = first;
-          pos0_ = first;
-          cur_ = next + first;
-          lim_ = next + end_[0];
+          walk_.sub0 = first;
+          walk_.cur = next + first;
+          walk_.lim = next + box_.end[0];
           return;
         }
       }
@@ -134,51 +107,50 @@ public:
   /// Moves to the previous element; before the first one isStart() becomes true.
   void operator--() {
     std::int64_t index = CurrentIndex() - 1;
-    int* const sub = sub_;
+    int* const sub = box_.sub;
     const int previous = sub[0] - 1;
     sub[0] = previous;
-    if (previous < start_[0]) index = WrapBackward(index);
+    if (previous < box_.start[0]) index = WrapBackward(index);
     Settle(index);
   }
 
   void GotoStart() {
-    for (int d = 0; d < dimsNum; ++d) sub_[d] = start_[d];
-    if (shared_) ResumeFastStep();
-    Settle(startIndex);
+    for (int d = 0; d < box_.dims; ++d) box_.sub[d] = box_.start[d];
+    if (walk_.shared) ResumeFastStep();
+    Settle(box_.startIndex);
   }
 
   void GotoEnd() {
-    for (int d = 0; d < dimsNum; ++d) sub_[d] = end_[d] - 1;
-    if (shared_) ResumeFastStep();
-    Settle(endIndex);
+    for (int d = 0; d < box_.dims; ++d) box_.sub[d] = box_.end[d] - 1;
+    if (walk_.shared) ResumeFastStep();
+    Settle(box_.endIndex);
   }
 
   /// True only after stepping back past the first element.
-  bool isStart() const { return CurrentIndex() < startIndex; }
-  /// True only after stepping past the last element. The test of a step within a run: after
-  /// such a step the compiler knows it is false.
-  bool isEnd() const { return cur_ >= lim_; }
+  bool isStart() const { return CurrentIndex() < box_.startIndex; }
+  /// True only after stepping past the last element.
+  bool isEnd() const { return walk_.cur >= walk_.lim; }
 
-  /// The subscripts of the current position (the vector itself, not a copy).
+  /// The subscripts of the current position (the vector itself, not a copy). Writing one does
+  /// not move the Strider: within a run the next step stores its own count of subscript 0.
   const CSafeVector<int>& GetIndex() const { return vectors_->subscripts; }
-  int GetDim() const { return dimsNum; }
+  int GetDim() const { return box_.dims; }
   /// Subscript i of the current position; "index is out of range" unless 0 <= i < GetDim().
   int GetSubIndex(int i) { return vectors_->subscripts[i]; }
 
-  /// The index as an int; cur_ always holds a value of int range, and saying so lets the compiler
-  /// use it as a 64-bit offset as it is, with no sign extension per element.
   int GetCurrentIndex() const {
-    NDARRAY_STRIDER_ASSUME(cur_ >= std::numeric_limits<int>::min() &&
-                           cur_ <= std::numeric_limits<int>::max());
-    return static_cast<int>(cur_);
+    // walk_.cur is always of int range; saying so spares a sign extension per element.
+    NDARRAY_STRIDER_ASSUME(walk_.cur >= std::numeric_limits<int>::min() &&
+                           walk_.cur <= std::numeric_limits<int>::max());
+    return static_cast<int>(walk_.cur);
   }
-  int GetStartIndex() const { return static_cast<int>(startIndex); }
-  int GetEndIndex() const { return static_cast<int>(endIndex); }
+  int GetStartIndex() const { return static_cast<int>(box_.startIndex); }
+  int GetEndIndex() const { return static_cast<int>(box_.endIndex); }
 
 private:
   friend class ArrayN;
 
-  // The six vectors, in a block of their own (see Registers above).
+  // The six vectors, in a heap block of their own, so that no pointer into the Strider escapes.
   struct Vectors {
     CSafeVector<int> subscripts;
     CSafeVector<int> steps;
@@ -188,13 +160,69 @@ private:
     CSafeVector<int> dimSizes;
   };
 
-  // What the library builds for a new Strider: its vectors, filled, and its numbers. A plain
-  // record, returned by value, so that the caller's Strider is built inline from it.
+  // What the library builds for a new Strider, returned by value so that the Strider itself is
+  // built inline, in the caller.
   struct Built {
     Vectors* vectors;
     std::int64_t startIndex;
     std::int64_t endIndex;
     int dimsNum;
+  };
+
+  // What the steps read: the box, fixed by construction and assignment.
+  struct Box {
+    int* sub;                   // the subscripts, in storage shared with copies
+    const int* start;           // first subscript of each dimension
+    const int* end;             // one past the last subscript of each dimension
+    const int* carry;           // index change as dimension d moves on and d - 1 wraps
+    std::int64_t startIndex;    // index of the first element
+    std::int64_t endIndex;      // index of the last element (below startIndex when empty)
+    int dims;                   // number of dimensions
+    std::int64_t runStep;       // NextRun: from a run's base to the next one's along dimension 1
+    std::int64_t firstRunBase;  // NextRun: the lowest base of its common case
+    std::uint64_t runBaseCount; // NextRun: bases of its common case from firstRunBase (0: none)
+  };
+
+  // Where the walk is: everything a step changes besides the subscripts.
+  struct Walk {
+    std::int64_t cur;   // the index, of int range; while whole, its low 32 bits
+    std::int64_t lim;   // the first index a step within the run does not reach
+    std::int64_t held;  // while whole, the index in 64 bits
+    int sub0;           // subscript 0, as the step within a run counts it
+    bool whole;         // the index is held whole: every step is the general one
+    bool shared;        // the subscripts may be shared with a copy: the general step only
+
+    std::int64_t Index() const { return whole ? held : cur; }
+
+    // Makes index the current one, the subscripts being in place: the step within a run takes
+    // over up to the end of the run or the box, or, where it cannot (past the end, shared
+    // subscripts, an index below int, subscript 0 at its end), the index is held whole and lim
+    // is cur + 1 (cur past the end), so that every step is the general one.
+    void Settle(std::int64_t index, const Box& box) {
+      const bool ended = index > box.endIndex;
+      if (!ended && !shared && index >= std::numeric_limits<int>::min()) {
+        const int first = box.sub[0];
+        const std::int64_t runEnd = index - first + box.end[0];
+        const std::int64_t limit = runEnd < box.endIndex + 1 ? runEnd : box.endIndex + 1;
+        if (limit > index) {
+          whole = false;
+          cur = index;
+          lim = limit;
+          sub0 = first;
+          return;
+        }
+      }
+      whole = true;
+      held = index;
+      cur = static_cast<int>(static_cast<std::uint32_t>(index));
+      lim = ended ? cur : cur + 1;
+    }
+
+    // The general step only, from here on: the subscripts are shared with a copy.
+    void Share(const Box& box) {
+      shared = true;
+      Settle(Index(), box);
+    }
   };
 
   static Built BuildColumnMajor(const CVector2<int>& start, const CVector2<int>& sizes);
@@ -206,167 +234,100 @@ private:
   static void Release(Vectors* vectors) noexcept;
 
   explicit Strider(const Built& built)
-      : dimsNum(built.dimsNum), shared_(false), startIndex(built.startIndex),
-        endIndex(built.endIndex), heldIndex_(0), runStep_(0), firstRunBase_(0), runBaseCount_(0),
-        cur_(0), lim_(0),
-        pos0_(0), whole_(true), vectors_(built.vectors) {
+      : vectors_(built.vectors),
+        box_{nullptr, nullptr, nullptr, nullptr, built.startIndex, built.endIndex, built.dimsNum,
+             0, 0, 0},
+        walk_{0, 0, 0, 0, true, false} {
     CacheData();
     SetRunStep();
-    Settle(startIndex);
+    Settle(box_.startIndex);
   }
 
   void CacheData() {
-    sub_ = vectors_->subscripts.GetData();
-    start_ = vectors_->startSubs.GetData();
-    end_ = vectors_->endSubs.GetData();
-    carry_ = vectors_->carrySteps.GetData();
+    box_.sub = vectors_->subscripts.GetData();
+    box_.start = vectors_->startSubs.GetData();
+    box_.end = vectors_->endSubs.GetData();
+    box_.carry = vectors_->carrySteps.GetData();
   }
 
-  // Works out the values of NextRun()'s common case: the step of the base from one run to the
-  // next along dimension 1, and the range of bases whose run ends inside the box and starts at an
-  // index of int range (runBaseCount_ bases from firstRunBase_, tested with one unsigned
-  // comparison). Where the step is at least end subscript 0 (as in any ROI of an array
-  // with positive steps), a new base within that range also means the current run did not end
-  // the box: the index past the run, base + end subscript 0, is at most the new base, so below
-  // the end index. Elsewhere the case is left to the general path (an empty range): a 1-D box, an
-  // empty run, a smaller step.
-  void SetRunStep() const {
-    const std::int64_t end0 = end_[0];
-    const std::int64_t start0 = start_[0];
+  // NextRun's common case: a run followed by the next along dimension 1, ending inside the box.
+  // It needs a step of at least end subscript 0 (as in any ROI of an array with positive steps),
+  // so that a new base in range also means the current run was not the box's last; anything
+  // else (one dimension, an empty run, a smaller step) goes the general way.
+  void SetRunStep() {
+    const std::int64_t end0 = box_.end[0];
+    const std::int64_t start0 = box_.start[0];
     const std::int64_t first = std::int64_t{std::numeric_limits<int>::min()} - start0;
-    const std::int64_t last = endIndex - end0 + 1;
-    const bool common = dimsNum > 1 && start0 < end0 && end0 > 0 &&
-                        end0 - start0 + carry_[1] >= end0 && first <= last;
-    runStep_ = common ? end0 - start0 + carry_[1] : 0;
-    firstRunBase_ = common ? first : 0;
-    runBaseCount_ = common ? static_cast<std::uint64_t>(last - first) + 1 : 0;
+    const std::int64_t last = box_.endIndex - end0 + 1;
+    const bool common = box_.dims > 1 && start0 < end0 && end0 > 0 &&
+                        end0 - start0 + box_.carry[1] >= end0 && first <= last;
+    box_.runStep = common ? end0 - start0 + box_.carry[1] : 0;
+    box_.firstRunBase = common ? first : 0;
+    box_.runBaseCount = common ? static_cast<std::uint64_t>(last - first) + 1 : 0;
   }
 
-  // The copy constructor makes both Striders take the general step, so that advancing one leaves
-  // the other's index where it was and every step of either follows the shared subscripts.
-  void Share() const {
-    shared_ = true;
-    Settle(CurrentIndex());
-  }
-  // The way back to the fast step, for a Strider that holds its subscripts alone again (its
-  // copies are gone); GotoStart() and GotoEnd() check for it, not the steps, which read no
-  // reference count. The box may have changed meanwhile: assignment to a sharer writes into the
-  // shared vectors.
-  void ResumeFastStep() const {
+  // Back to the fast step for a Strider whose copies are gone; the box may have changed
+  // meanwhile (an assignment to a sharer writes into the shared vectors).
+  void ResumeFastStep() {
     if (vectors_->subscripts.GetReferenceNum() != 1) return;
-    shared_ = false;
+    walk_.shared = false;
     SetRunStep();
   }
 
-  // The general step of operator++, as the step is defined: subscript 0 moves on and, where it
-  // reaches its end and the index is not yet past the end index, the run wraps.
+  void Settle(std::int64_t index) { walk_.Settle(index, box_); }
+  std::int64_t CurrentIndex() const { return walk_.Index(); }
+
+  // The general step: subscript 0 moves on and, where it reaches its end while the index is not
+  // yet past the end index, the run wraps.
   void StepForward() {
     std::int64_t index = CurrentIndex() + 1;
-    int* const sub = sub_;
+    int* const sub = box_.sub;
     const int next = sub[0] + 1;
     sub[0] = next;
-    if (next >= end_[0] && index <= endIndex) index = WrapForward(index);
+    if (next >= box_.end[0] && index <= box_.endIndex) index = WrapForward(index);
     Settle(index);
   }
 
-  // Moves on from a position whose subscript 0 has just reached its end and whose index is at
-  // most the end index: each dimension that reaches its end goes back to its start and the next
-  // one moves on; past the last element the dimension is left at its end. Every index below is
-  // < N, and all cached vectors hold N entries, so the raw accesses stay in range. Returns the
-  // new index.
+  // Subscript 0 has just reached its end, the index is at most the end index: each dimension
+  // that reaches its end goes back to its start and the next moves on; past the last element
+  // the dimension stays at its end. Returns the new index.
   std::int64_t WrapForward(std::int64_t index) {
-    int* const sub = sub_;
-    const int first = start_[0];
-    for (int d = 1; d < dimsNum; ++d) {
-      index += carry_[d];
-      if (++sub[d] < end_[d] || index > endIndex) break;
-      sub[d] = start_[d];
+    int* const sub = box_.sub;
+    const int first = box_.start[0];
+    for (int d = 1; d < box_.dims; ++d) {
+      index += box_.carry[d];
+      if (++sub[d] < box_.end[d] || index > box_.endIndex) break;
+      sub[d] = box_.start[d];
     }
     sub[0] = first;
     return index;
   }
 
-  // The wrap part of operator--: subscript 0 has just gone below its start.
+  // Subscript 0 has just gone below its start.
   std::int64_t WrapBackward(std::int64_t index) {
     int d = 0;
     for (;;) {
-      sub_[d] = end_[d] - 1;
-      if (++d == dimsNum) return index;
-      index -= carry_[d];
-      if (--sub_[d] >= start_[d]) return index;
+      box_.sub[d] = box_.end[d] - 1;
+      if (++d == box_.dims) return index;
+      index -= box_.carry[d];
+      if (--box_.sub[d] >= box_.start[d]) return index;
     }
   }
 
-  // NextRun() in every case: shared subscripts, the run the last of the box or of its dimension
-  // 1, a wrap into higher dimensions. Not inlined and marked as rarely taken, so that a run
-  // walk's loop holds only the common case.
+  // NextRun() in every other case, out of the run walk's loop.
   NDARRAY_STRIDER_COLD void NextRunGeneral() {
     std::int64_t index = CurrentIndex();
-    int* const sub = sub_;
-    const int last = end_[0] - 1;
+    int* const sub = box_.sub;
+    const int last = box_.end[0] - 1;
     index += last - sub[0] + 1;
     sub[0] = last + 1;
-    if (index <= endIndex) index = WrapForward(index);
+    if (index <= box_.endIndex) index = WrapForward(index);
     Settle(index);
   }
 
-  // The index in 64 bits, as the general paths work it out.
-  std::int64_t CurrentIndex() const { return whole_ ? heldIndex_ : cur_; }
-
-  // Makes the given index the current one, the subscripts being already in place. Normally cur_
-  // holds it, pos0_ holds subscript 0, and lim_ is the first index that a step within the run
-  // does not reach: the end of the run, or of the box where the end index comes first.
-  // Otherwise (past the end index, shared subscripts, an index below int, subscript 0 not below
-  // its end) the index is kept whole, in heldIndex_: cur_ is the index as GetCurrentIndex()
-  // returns it and lim_ is cur_ + 1, or cur_ itself past the end, so that every step is the
-  // general one and isEnd() still tells the end.
-  void Settle(std::int64_t index) const {
-    const bool ended = index > endIndex;
-    if (!ended && !shared_ && index >= std::numeric_limits<int>::min()) {
-      const int sub0 = sub_[0];
-      const std::int64_t runEnd = index - sub0 + end_[0];
-      const std::int64_t limit = runEnd < endIndex + 1 ? runEnd : endIndex + 1;
-      if (limit > index) {
-        whole_ = false;
-        cur_ = index;
-        lim_ = limit;
-        pos0_ = sub0;
-        return;
-      }
-    }
-    whole_ = true;
-    heldIndex_ = index;
-    cur_ = static_cast<int>(static_cast<std::uint32_t>(index));
-    lim_ = ended ? cur_ : cur_ + 1;
-  }
-
-  // The state of a walk. While the Strider is declared in the function that walks it, the
-  // compiler keeps these fields in registers (see Registers above). cur_ is the index, within
-  // int range; pos0_ is the Strider's own copy of subscript 0 while the index is not kept whole
-  // (whole_, held in heldIndex_); shared_ is set while the subscripts may be shared with a copy.
-  // The general paths work in 64 bits; Init refuses a box whose indices do not fit an int.
-  int dimsNum;
-  mutable bool shared_;
-  std::int64_t startIndex;
-  std::int64_t endIndex;
-  mutable std::int64_t heldIndex_;
-  mutable std::int64_t runStep_;
-  mutable std::int64_t firstRunBase_;
-  mutable std::uint64_t runBaseCount_;
-  mutable std::int64_t cur_;
-  mutable std::int64_t lim_;
-  mutable int pos0_;
-  mutable bool whole_;
-  Vectors* vectors_;
-
-  // Element pointers of subscripts, startSubs, endSubs and carrySteps for the walk. They point
-  // into storage the vectors hold (shared by copies), so they live as long as the vectors.
-  int* sub_;
-  int* start_;
-  int* end_;
-  int* carry_;
+  Vectors* vectors_;  // the vectors' block, one per Strider (the vectors' storage is shared)
+  Box box_;
+  mutable Walk walk_;  // a copy turns its source, const as it is, to the general step
 };
-
-inline Strider ArrayN::GetStrider() const { return Strider(Strider::BuildForRoi(*this)); }
 
 #endif

@@ -19,6 +19,7 @@
 #include <mxbridge/mxbridge.h>
 #include <ndarray/CVector2.h>
 #include <ndmex/ClassId.h>
+#include <ndmex/HostThread.h>
 #include <ndmex/Run.h>
 
 namespace ndmex {
@@ -43,6 +44,7 @@ inline void CheckArgCount(int nrhs, int minIn, int maxIn, int nlhs, int maxOut) 
 /// True when the array is a real, non-sparse array of one of the classes. Char, cell, struct and
 /// function handles pass only when listed (a module lists numeric and logical classes).
 inline bool IsRealNonSparse(const mxArray* array, std::initializer_list<int> classes) {
+  CheckHostThread();
   if (array == nullptr || _mx2nd_IsSparse(array) || _mx2nd_IsComplex(array)) return false;
   const int id = _mx2nd_GetClassID(array);
   for (int allowed : classes)
@@ -78,6 +80,7 @@ inline void CheckRealNumeric(const mxArray* array, const char* name,
 /// Refused ("A has too many elements (at most 2147483647)") when it does not fit in an int, the
 /// arrays' index type.
 inline int NumElements(const mxArray* array, const char* name) {
+  CheckHostThread();
   const std::size_t ndim = _mx2nd_GetNumberOfDimensions(array);
   const mwSize* dims = _mx2nd_GetDimensions(array);
   constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
@@ -96,6 +99,7 @@ inline int NumElements(const mxArray* array, const char* name) {
 /// Refused when the element count or a dimension does not fit in an int ("A has a dimension too
 /// large (at most 2147483647)"; an empty array may have one).
 inline CVector2<int> Extents(const mxArray* array, const char* name) {
+  CheckHostThread();
   NumElements(array, name);
   const std::size_t ndim = _mx2nd_GetNumberOfDimensions(array);
   if (ndim > static_cast<std::size_t>(std::numeric_limits<int>::max()))
@@ -113,6 +117,7 @@ inline CVector2<int> Extents(const mxArray* array, const char* name) {
 
 /// True when the two arrays have the same dimensions, trailing ones ignored ([3 4] and [3 4 1]).
 inline bool SameSize(const mxArray* a, const mxArray* b) {
+  CheckHostThread();
   const std::size_t na = _mx2nd_GetNumberOfDimensions(a);
   const std::size_t nb = _mx2nd_GetNumberOfDimensions(b);
   const mwSize* da = _mx2nd_GetDimensions(a);
@@ -128,6 +133,7 @@ inline bool SameSize(const mxArray* a, const mxArray* b) {
 
 /// True when the two arrays have the same dimensions and class.
 inline bool SameSizeAndClass(const mxArray* a, const mxArray* b) {
+  CheckHostThread();
   return _mx2nd_GetClassID(a) == _mx2nd_GetClassID(b) && SameSize(a, b);
 }
 

@@ -7,6 +7,7 @@
 //     ndmex::ClassName(array)                      // "double", "uint8", ...
 
 #include <mxbridge/mxbridge.h>
+#include <ndmex/HostThread.h>
 
 namespace ndmex {
 
@@ -51,7 +52,10 @@ inline const char* ClassName(int classId) {
 }
 
 /// The host's name of the array's class.
-inline const char* ClassName(const mxArray* array) { return ClassName(_mx2nd_GetClassID(array)); }
+inline const char* ClassName(const mxArray* array) {
+  CheckHostThread();
+  return ClassName(_mx2nd_GetClassID(array));
+}
 
 }  // namespace ndmex
 

@@ -20,6 +20,7 @@
 #include <mxbridge/mxbridge.h>
 #include <ndmex/Checks.h>
 #include <ndmex/ClassId.h>
+#include <ndmex/HostThread.h>
 #include <ndmex/Run.h>
 
 namespace ndmex {
@@ -58,6 +59,7 @@ constexpr bool ClassHolds(int classId) {
 /// double" when the class does not hold T (see ClassHolds). Null for an empty array.
 template <typename T>
 T* Data(const mxArray* array) {
+  CheckHostThread();
   const int classId = _mx2nd_GetClassID(array);
   if (!ClassHolds<T>(classId))
     Fail(std::string("elements of class ") + ClassName(classId) + " read as " +
@@ -113,6 +115,7 @@ decltype(auto) WithArrayType(int classId, const char* name, F&& f) {
 /// The value of a real scalar of any numeric or logical class, as a double; "<name> must be a
 /// real scalar" otherwise. 64-bit integers beyond 2^53 round to the nearest double.
 inline double ScalarValue(const mxArray* array, const char* name) {
+  CheckHostThread();
   if (!IsRealNonSparse(array, {kDouble, kSingle, kLogical, kInt8, kUInt8, kInt16, kUInt16, kInt32,
                                kUInt32, kInt64, kUInt64}) ||
       NumElements(array, name) != 1) {

@@ -1,7 +1,8 @@
 #ifndef NDMEX_OUTPUTS_H
 #define NDMEX_OUTPUTS_H
 
-// Output arrays for a module: made by the host, so that they go back to it as results.
+// Output arrays for a module: made by the host, so that they go back to it as results. Make them
+// before a concurrent run, on the host's thread (HostThread.h), and let the tasks fill them.
 //
 //     plhs[0] = ndmex::CreateOutputLike(prhs[0], ndmex::kDouble);   // zeros, A's dimensions
 //     double* out = ndmex::Data<double>(plhs[0]);
@@ -21,6 +22,7 @@
 #include <mxbridge/mxbridge.h>
 #include <ndarray/CVector2.h>
 #include <ndmex/ClassId.h>
+#include <ndmex/HostThread.h>
 #include <ndmex/Run.h>
 
 namespace ndmex {
@@ -32,6 +34,7 @@ constexpr int kMaxOutputDims = 64;
 /// "too many dimensions for an output (at most 64)" beyond kMaxOutputDims; std::bad_alloc when
 /// the host has no memory for it.
 inline mxArray* CreateArray(const CVector2<int>& extents, int classId) {
+  CheckHostThread();
   const int n = extents.GetSize();
   if (n > kMaxOutputDims) Fail("too many dimensions for an output (at most 64)");
   mwSize dims[kMaxOutputDims];
@@ -43,6 +46,7 @@ inline mxArray* CreateArray(const CVector2<int>& extents, int classId) {
 
 /// A real numeric array of zeros of the class, with the host dimensions of `like` (any number).
 inline mxArray* CreateArrayLike(const mxArray* like, int classId) {
+  CheckHostThread();
   mxArray* array = _mx2nd_CreateNumericArray(_mx2nd_GetNumberOfDimensions(like),
                                              _mx2nd_GetDimensions(like), classId, false);
   if (array == nullptr) throw std::bad_alloc();
@@ -118,6 +122,7 @@ inline mxArray* CallBuiltin(const char* name, std::initializer_list<mxArray*> ar
 /// CreateArrayLike serves instead whenever the host does not give what was asked, fails or
 /// throws.
 inline mxArray* CreateOutputLike(const mxArray* like, int classId) {
+  CheckHostThread();
   const std::size_t ndim = _mx2nd_GetNumberOfDimensions(like);
   const mwSize* dims = _mx2nd_GetDimensions(like);
   // Small outputs: the copies are cheaper than the calls. The count saturates at the limit.

@@ -2,7 +2,8 @@
 #define NDMEX_RUN_H
 
 // The module boundary: one place that turns every failure into the host's error. A C++ exception
-// that leaves mexFunction ends the host process, so a module's whole body runs inside Run.
+// that leaves mexFunction ends the host process, so a module's whole body runs inside Run. The
+// thread that enters Run is the one thread that may call the host (HostThread.h).
 //
 //     void mexFunction(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs) {
 //       ndmex::Run([&] {
@@ -22,6 +23,7 @@
 
 #include <mxbridge/mxbridge.h>
 #include <ndarray/Exception.h>
+#include <ndmex/HostThread.h>
 
 namespace ndmex {
 
@@ -56,10 +58,14 @@ inline void CopyText(const char* text, char (&buffer)[kMessageCapacity]) {
 /// The text is copied into a local buffer and the host's error call is made after every catch
 /// block has been left: the host unwinds the module call by its own means, which must not start
 /// inside a handler of ours. Outputs already stored in plhs stay the host's to free.
+///
+/// The calling thread is the host's while the body runs (HostThreadScope): the only thread that
+/// may call the host, which the debug builds check (see HostThread.h).
 template <class Body>
 void Run(Body&& body) {
   char message[kMessageCapacity];
   try {
+    const HostThreadScope hostThread;
     body();
     return;
   } catch (const Exception& e) {
