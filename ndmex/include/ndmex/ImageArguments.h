@@ -12,6 +12,9 @@
 //       ...
 //     });
 //
+// Like every toolkit function that calls the host, they refuse a worker thread in debug builds
+// (HostThread.h): read the arguments before a concurrent run.
+//
 // Cost: ArrayView wraps without copying; ReadNeighbourhood reads the neighbourhood once to check
 // it and copies the part that can reach inside the image; ReadDims reads DIMS once.
 
@@ -25,6 +28,7 @@
 #include <ndmex/Checks.h>
 #include <ndmex/ClassId.h>
 #include <ndmex/Data.h>
+#include <ndmex/HostThread.h>
 #include <ndmex/Run.h>
 
 namespace ndmex {
@@ -34,6 +38,7 @@ namespace ndmex {
 /// WithArrayType passes.
 template <typename T>
 ArrayNT<T> ArrayView(const mxArray* array, const char* name) {
+  CheckHostThread();
   const CVector2<int> extents = Extents(array, name);
   ArrayNT<T> view(CVector2<int>(0));
   view.Wrap(Data<T>(array), extents);
@@ -50,6 +55,7 @@ ArrayNT<T> ArrayView(const mxArray* array, const char* name) {
 /// an empty image, gives a mask without elements.
 inline ArrayNT<unsigned char> ReadNeighbourhood(const mxArray* nhood, const char* name,
                                                 const CVector2<int>& image) {
+  CheckHostThread();
   ArrayNT<unsigned char> mask(CVector2<int>(0));
   WithArrayType(_mx2nd_GetClassID(nhood), name, [&](auto zero) {
     using T = decltype(zero);
@@ -106,6 +112,7 @@ inline ArrayNT<unsigned char> ReadNeighbourhood(const mxArray* nhood, const char
 /// values; "DIMS must be a real vector of non-negative integers" otherwise (values above 4.6e18,
 /// about 2^62, are refused as well: products of them are capped there and stay in range).
 inline std::vector<std::int64_t> ReadDims(const mxArray* array) {
+  CheckHostThread();
   const char* text = "DIMS must be a real vector of non-negative integers";
   if (!IsRealNonSparse(array, {kDouble, kSingle, kInt8, kUInt8, kInt16, kUInt16, kInt32, kUInt32,
                                kInt64, kUInt64}))
