@@ -64,6 +64,29 @@ ndarray_export_test(blockpar.Exports blockpar
           "^CTOperation2d::Run\\(\\)$" "^typeinfo for CBlockThread$"
   FORBID "^Exception::" "^typeinfo for Exception$")
 
+# imageops exports its entry points, the templates for exactly the five element types, and none
+# of its internals (the kernels, accumulators and block tasks stay hidden); it defines nothing of
+# ndarray's or blockpar's.
+set(_imageops_required
+  "^imageops::ConnectivityMask\\(int, int\\)$" "^imageops::FoldDims\\(" "^imageops::SubscriptsToIndices\\("
+  "^imageops::IndicesToSubscripts\\(" "^imageops::OneBasedValues::Read\\(int, int, ")
+foreach(type "unsigned char" "unsigned short" "short" "float" "double")
+  set(_a "ArrayNT<${type}>")
+  set(_m "ArrayNT<unsigned char> const&")
+  foreach(op Dilate Erode)
+    list(APPEND _imageops_required
+      "^void imageops::${op}<${type}>\\(${_a} const&, ${_m}, ${_a}&\\)$"
+      "^void imageops::${op}<${type}>\\(${_a} const&, ${_m}, ${_a}&, ${type}\\)$")
+  endforeach()
+  list(APPEND _imageops_required
+    "^void imageops::Reconstruct<${type}>\\(${_a} const&, ${_a} const&, ${_m}, ${_a}&\\)$")
+endforeach()
+ndarray_export_test(imageops.Exports imageops
+  REQUIRE ${_imageops_required}
+  FORBID "^(void )?imageops::\\(anonymous" "^(void )?imageops::\\{anonymous" "ReadOneBased"
+         "^(void )?imageops::(Morphology|Apply|RunPass|Propagate)" "^Exception::" "^CTOp::"
+         "^typeinfo for Exception$" "^vtable for (ArrayN|VectorN)$")
+
 # The Octave adapter defines the large-array host functions and nothing else: a plain host name
 # defined here would shadow Octave's own.
 if(TARGET mxoctave)

@@ -1,7 +1,8 @@
 # The CMake package: find_package(ndarray CONFIG REQUIRED) gives ndarray::ndarray, ndarray::blockpar,
-# ndarray::mxbridge and the runtime layer ndarray::ipprt they depend on, the host adapter
-# (ndarray::mxoctave) where it was built, our stand-in host (ndarray::mxhost_mx, ndarray::mxhost_mex)
-# for programs that run modules outside a host, and ndarray_add_mex() (NdarrayMex.cmake).
+# ndarray::imageops (the image operations), ndarray::mxbridge and the runtime layer ndarray::ipprt
+# they depend on, the host adapter (ndarray::mxoctave) where it was built, our stand-in host
+# (ndarray::mxhost_mx, ndarray::mxhost_mex) for programs that run modules outside a host, and
+# ndarray_add_mex() (NdarrayMex.cmake).
 include(CMakePackageConfigHelpers)
 
 set(NDARRAY_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ndarray)

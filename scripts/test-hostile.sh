@@ -28,7 +28,7 @@ env LD_PRELOAD="$(gcc -print-file-name=libasan.so)" \
   ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   timeout 1200 octave-cli --no-history --norc --quiet --eval \
-  "addpath('$mexdir'); addpath('$PWD/examples/test'); hostile_modules('$mexdir')" \
+  "addpath('$mexdir'); addpath('$PWD/modules/test'); hostile_modules('$mexdir')" \
   >"$log" 2>&1 || status=$?
 if ((status != 0)) || grep -qE 'ERROR: AddressSanitizer|runtime error:|SUMMARY: ' "$log" ||
     ! grep -q '^hostile: ' "$log"; then

@@ -76,6 +76,15 @@ ndarray_pe_table_detects(blockpar.Imports blockpar
   REMOVED "-DHIDE_IMPORT=^ndarray.dll\\|" "missing import from ndarray.dll: Exception::Verify"
   ARGS ${_blockpar_import_args})
 
+# imageops works on arrays alone: it imports nothing from the bridge or the host, and reaches the
+# runtime layer only through ndarray.
+set(_imageops_import_args "-DEXACT_FROM=mxbridge.dll@@libmx.dll@@libmex.dll@@ipprt.dll")
+ndarray_pe_table_test(imageops.Imports imageops ${_imageops_import_args})
+ndarray_pe_table_test(imageops.Imports.DetectsAdded imageops ${_imageops_import_args}
+  "-DINJECT_IMPORT=mxbridge.dll|_mx2nd_GetPr")
+set_tests_properties(imageops.Imports.DetectsAdded PROPERTIES
+  PASS_REGULAR_EXPRESSION "unexpected import from mxbridge.dll: _mx2nd_GetPr")
+
 # ndarray.Exports and ipprt.Exports (cmake/ExportTests.cmake) read the DLLs' tables too: ndarray
 # exports its classes, the facade and Exception's type information but none of the runtime's
 # entries; the runtime exports only C names.
@@ -90,3 +99,9 @@ ndarray_pe_table_detects(ipprt.Exports ipprt
         "unexpected export: AlignedBlock::Allocate"
   REMOVED "-DHIDE_EXPORT=^ippGetStatusString$" "missing export: \\^ippGetStatusString"
   ARGS ${_ipprt_args})
+get_property(_imageops_args GLOBAL PROPERTY NDARRAY_EXPORT_TEST_ARGS_imageops.Exports)
+ndarray_pe_table_detects(imageops.Exports imageops
+  ADDED "-DINJECT_EXPORT=imageops::(anonymous namespace)::ReadOneBased"
+        "must not be exported: imageops::\\(anonymous namespace\\)::ReadOneBased"
+  REMOVED "-DHIDE_EXPORT=^imageops::ConnectivityMask" "missing export: \\^imageops::ConnectivityMask"
+  ARGS ${_imageops_args})

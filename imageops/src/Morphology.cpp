@@ -1,12 +1,18 @@
-#include "Morphology.h"
+#include <imageops/Morphology.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <vector>
 
 #include <blockpar/blockpar.h>
 
+#include "ArrayChecks.h"
+
+namespace imageops {
 namespace {
+
+enum class MorphOp { Dilate, Erode };
 
 // Accumulators: the running value comes first, so a NaN read from the array never replaces it.
 template <typename T>
@@ -201,7 +207,7 @@ void RunPass(const ArrayNT<T>& in, ArrayNT<T>& out, const Members& members, T pa
   operation.run();
   switch (status.GetErrorCode()) {
     case kPassOk: return;
-    case kPassException: throw data.error;
+    case kPassException: data.error.Throw();
     default: throw std::bad_alloc();
   }
 }
@@ -283,31 +289,130 @@ void Apply(MorphOp op, const ArrayNT<T>& in, ArrayNT<T>& out,
   }
 }
 
+
+// The failure texts of one entry point.
+struct Texts {
+  const char* extents;
+  const char* dims;
+  const char* whole;
+  const char* shared;
+};
+constexpr Texts kDilateTexts{
+    "Dilate: output extents differ from the input's",
+    "Dilate: the neighbourhood has more dimensions than the input",
+    "Dilate: input and output must be whole arrays (no region of interest)",
+    "Dilate: input and output share memory"};
+constexpr Texts kErodeTexts{
+    "Erode: output extents differ from the input's",
+    "Erode: the neighbourhood has more dimensions than the input",
+    "Erode: input and output must be whole arrays (no region of interest)",
+    "Erode: input and output share memory"};
+
+// The neighbourhood laid out for an input of the extents: a packed mask of the input's dimension
+// count (missing dimensions of extent 1) holding the part whose offsets from the centre stay
+// below the input's extent in every dimension (no other member can reach inside), with the
+// centre's place in it and the number of members kept.
+struct Kernel {
+  ArrayNT<unsigned char> mask{CVector2<int>(0)};
+  CVector2<int> centre;
+  int members = 0;
+};
+
+Kernel CropToInput(const ArrayNT<unsigned char>& nhood, const CVector2<int>& extents) {
+  const int nd = extents.GetSize();
+  Kernel k;
+  k.centre.Resize(nd);
+  if (nhood.GetNumRoiEl() == 0) return k;
+
+  // Per dimension: the window [lo, hi) of subscripts whose offset c - lo .. hi - 1 - c is within
+  // reach, c = (size - 1) / 2 the centre.
+  CVector2<int> first(nd), sizes(nd);
+  for (int d = 0; d < nd; ++d) {
+    const std::int64_t size = nhood.GetRoiSize(d);
+    const std::int64_t c = (size - 1) / 2;
+    const std::int64_t lo = std::max<std::int64_t>(0, c - (extents[d] - 1));
+    const std::int64_t hi = std::min<std::int64_t>(size, c + extents[d]);
+    first[d] = static_cast<int>(lo);
+    sizes[d] = static_cast<int>(hi - lo);
+    k.centre[d] = static_cast<int>(c - lo);
+  }
+
+  // A view of that window (sharing the neighbourhood's elements), copied as 0/1 into the packed
+  // mask: the view's Strider visits the window in the mask's own element order.
+  ArrayNT<unsigned char> window(nhood);
+  if (window.GetDimsNum() < nd) window.ExtendDimension(nd);
+  window.SetRoi(first, sizes);
+  k.mask.Init(ipp8u, sizes);
+  const unsigned char* src = window.GetOriginPtr();
+  unsigned char* dst = k.mask.GetOriginPtr();
+  int members = 0;
+  for (Strider s = window.GetStrider(); !s.isEnd(); ++s) {
+    const unsigned char member = src[s.GetCurrentIndex()] != 0;
+    *dst++ = member;
+    members += member;
+  }
+  k.members = members;
+  return k;
+}
+
+template <typename T>
+void Morphology(MorphOp op, const Texts& texts, const ArrayNT<T>& in,
+                const ArrayNT<unsigned char>& nhood, ArrayNT<T>& out, T pad) {
+  Exception::Verify(in.GetDimsNum() == out.GetDimsNum() && in.isEqualDim(out), texts.extents,
+                    __FILE__, __LINE__, 0);
+  Exception::Verify(nhood.GetDimsNum() <= in.GetDimsNum(), texts.dims, __FILE__, __LINE__, 0);
+  Exception::Verify(detail::IsWhole(in) && detail::IsWhole(out), texts.whole, __FILE__, __LINE__,
+                    0);
+  const int count = in.GetNumRoiEl();
+  if (count == 0) return;
+  Exception::Verify(!detail::Overlap(in, out, count), texts.shared, __FILE__, __LINE__, 0);
+
+  const Kernel kernel = CropToInput(nhood, in.GetDims());
+  if (kernel.members == 0) {
+    std::fill(out.GetOriginPtr(), out.GetOriginPtr() + count, pad);
+    return;
+  }
+  if (op == MorphOp::Dilate)
+    Apply<T, MaxOf<T>>(op, in, out, kernel.mask, kernel.centre, pad);
+  else
+    Apply<T, MinOf<T>>(op, in, out, kernel.mask, kernel.centre, pad);
+}
+
 }  // namespace
 
 template <typename T>
-void Morphology(MorphOp op, const ArrayNT<T>& in, ArrayNT<T>& out,
-                const ArrayNT<unsigned char>& kernel, const CVector2<int>& centre, T pad) {
-  Exception::Verify(in.GetDimsNum() == out.GetDimsNum() && in.isEqualDim(out),
-                    "Sizes mismatch", __FILE__, __LINE__, 0);
-  Exception::Verify(kernel.GetDimsNum() == in.GetDimsNum(), "Dimension mismatch", __FILE__,
-                    __LINE__, 0);
-  if (in.GetNumRoiEl() == 0) return;
-  if (op == MorphOp::Dilate)
-    Apply<T, MaxOf<T>>(op, in, out, kernel, centre, pad);
-  else
-    Apply<T, MinOf<T>>(op, in, out, kernel, centre, pad);
+void Dilate(const ArrayNT<T>& input, const ArrayNT<unsigned char>& nhood, ArrayNT<T>& output,
+            T pad) {
+  Morphology(MorphOp::Dilate, kDilateTexts, input, nhood, output, pad);
 }
 
-template void Morphology<unsigned char>(MorphOp, const ArrayNT<unsigned char>&,
-                                        ArrayNT<unsigned char>&, const ArrayNT<unsigned char>&,
-                                        const CVector2<int>&, unsigned char);
-template void Morphology<unsigned short>(MorphOp, const ArrayNT<unsigned short>&,
-                                         ArrayNT<unsigned short>&, const ArrayNT<unsigned char>&,
-                                         const CVector2<int>&, unsigned short);
-template void Morphology<short>(MorphOp, const ArrayNT<short>&, ArrayNT<short>&,
-                                const ArrayNT<unsigned char>&, const CVector2<int>&, short);
-template void Morphology<float>(MorphOp, const ArrayNT<float>&, ArrayNT<float>&,
-                                const ArrayNT<unsigned char>&, const CVector2<int>&, float);
-template void Morphology<double>(MorphOp, const ArrayNT<double>&, ArrayNT<double>&,
-                                 const ArrayNT<unsigned char>&, const CVector2<int>&, double);
+template <typename T>
+void Dilate(const ArrayNT<T>& input, const ArrayNT<unsigned char>& nhood, ArrayNT<T>& output) {
+  Morphology(MorphOp::Dilate, kDilateTexts, input, nhood, output, DilationIdentity<T>());
+}
+
+template <typename T>
+void Erode(const ArrayNT<T>& input, const ArrayNT<unsigned char>& nhood, ArrayNT<T>& output,
+           T pad) {
+  Morphology(MorphOp::Erode, kErodeTexts, input, nhood, output, pad);
+}
+
+template <typename T>
+void Erode(const ArrayNT<T>& input, const ArrayNT<unsigned char>& nhood, ArrayNT<T>& output) {
+  Morphology(MorphOp::Erode, kErodeTexts, input, nhood, output, ErosionIdentity<T>());
+}
+
+// The exported instantiations (declared in the header, which gives them their export).
+#define IMAGEOPS_MORPHOLOGY_INSTANTIATE(T)                                                      \
+  template void Dilate<T>(const ArrayNT<T>&, const ArrayNT<unsigned char>&, ArrayNT<T>&);       \
+  template void Dilate<T>(const ArrayNT<T>&, const ArrayNT<unsigned char>&, ArrayNT<T>&, T);    \
+  template void Erode<T>(const ArrayNT<T>&, const ArrayNT<unsigned char>&, ArrayNT<T>&);        \
+  template void Erode<T>(const ArrayNT<T>&, const ArrayNT<unsigned char>&, ArrayNT<T>&, T);
+IMAGEOPS_MORPHOLOGY_INSTANTIATE(unsigned char)
+IMAGEOPS_MORPHOLOGY_INSTANTIATE(unsigned short)
+IMAGEOPS_MORPHOLOGY_INSTANTIATE(short)
+IMAGEOPS_MORPHOLOGY_INSTANTIATE(float)
+IMAGEOPS_MORPHOLOGY_INSTANTIATE(double)
+#undef IMAGEOPS_MORPHOLOGY_INSTANTIATE
+
+}  // namespace imageops

@@ -1,9 +1,13 @@
-#include "Reconstruction.h"
+#include <imageops/Reconstruction.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "ArrayChecks.h"
+
+namespace imageops {
 namespace {
 
 // The value that never raises a neighbour: the margin of both working arrays.
@@ -377,7 +381,8 @@ void Propagate(T* __restrict j, const T* __restrict m, const Neighbours& nb, con
     const RowGroup* last = nullptr;
     for (const RowGroup& grp : nb.groups) {
       if (!inner && !RowExists(*grp.any, sub, g.extents)) continue;
-      if (!g.open[static_cast<std::size_t>(r + grp.rows)]) continue;
+      const int neighbourRow = r + grp.rows;
+      if (!g.open[static_cast<std::size_t>(neighbourRow)]) continue;
       if (last == nullptr || !SameAlong(*last, grp)) {
         for (int i = 0; i < len; ++i) spread[i] = low;
         for (int o = -1; o <= 1; ++o) {
@@ -409,30 +414,48 @@ void Propagate(T* __restrict j, const T* __restrict m, const Neighbours& nb, con
   }
 }
 
+// Whether the connectivity is a whole mask of extent 3 in each of its (at least one) dimensions
+// whose members are symmetric about the centre: packed, element i mirrors element 3^d - 1 - i.
+bool IsConnectivity(const ArrayNT<unsigned char>& c) {
+  if (c.GetDimsNum() < 1 || !detail::IsWhole(c)) return false;
+  for (int d = 0; d < c.GetDimsNum(); ++d)
+    if (c.GetDim(d) != 3) return false;
+  const unsigned char* m = c.GetOriginPtr();
+  const int n = c.GetNumRoiEl();
+  for (int i = 0; i < n / 2; ++i)
+    if ((m[i] != 0) != (m[n - 1 - i] != 0)) return false;
+  return true;
+}
+
 }  // namespace
 
 template <typename T>
 void Reconstruct(const ArrayNT<T>& marker, const ArrayNT<T>& mask,
                  const ArrayNT<unsigned char>& connectivity, ArrayNT<T>& result) {
-  Exception::Verify(marker.isEqualDim(mask) && marker.isEqualDim(result), "Sizes mismatch",
-                    __FILE__, __LINE__, 0);
+  Exception::Verify(marker.isEqualDim(mask) && marker.isEqualDim(result),
+                    "Reconstruct: marker, mask and result extents differ", __FILE__, __LINE__, 0);
   const int nd = marker.GetDimsNum();
   const int cd = connectivity.GetDimsNum();
-  Exception::Verify(cd <= nd, "Dimension mismatch", __FILE__, __LINE__, 0);
+  Exception::Verify(cd <= nd, "Reconstruct: the connectivity has more dimensions than the arrays",
+                    __FILE__, __LINE__, 0);
   // Steps 3^d for the connectivity's dimensions must fit an int.
-  Exception::Verify(cd <= 19, "Dimension mismatch", __FILE__, __LINE__, 0);
-  if (marker.GetNumRoiEl() == 0) return;
+  Exception::Verify(cd <= 19, "Reconstruct: a connectivity of more than 19 dimensions",
+                    __FILE__, __LINE__, 0);
+  Exception::Verify(IsConnectivity(connectivity),
+                    "Reconstruct: the connectivity must be a whole 3 x 3 (x 3 ...) mask, "
+                    "symmetric about its centre",
+                    __FILE__, __LINE__, 0);
+  Exception::Verify(detail::IsWhole(marker) && detail::IsWhole(mask) && detail::IsWhole(result),
+                    "Reconstruct: marker, mask and result must be whole arrays (no region of "
+                    "interest)",
+                    __FILE__, __LINE__, 0);
+  const int total = marker.GetNumRoiEl();
+  if (total == 0) return;
+  const bool shared = detail::Overlap(result, marker, total) || detail::Overlap(result, mask, total);
+  Exception::Verify(!shared, "Reconstruct: the result shares memory with the marker or the mask",
+                    __FILE__, __LINE__, 0);
   // The three arrays are read and written as whole, packed arrays: rows one after another.
   const CVector2<int>& extents = marker.GetDims();
-  int total = 1;
-  for (int d = 0; d < nd; ++d) {
-    for (const ArrayNT<T>* a : {&marker, &mask, static_cast<const ArrayNT<T>*>(&result)}) {
-      Exception::Verify(a->GetSteps()[d] == total && a->GetRoiStarts()[d] == 0 &&
-                            a->GetRoiSizes()[d] == extents[d],
-                        "Illegal input value", __FILE__, __LINE__, 0);
-    }
-    total *= extents[d];
-  }
   const int n = extents[0];
   const int rowCount = total / n;
   T* j = result.GetDataPtr();
@@ -487,8 +510,10 @@ void Reconstruct(const ArrayNT<T>& marker, const ArrayNT<T>& mask,
   auto still = [&](int row, const PassSteps& steps) {
     if (!(mmax[static_cast<std::size_t>(row)] > low)) return true;
     if (jmax[static_cast<std::size_t>(row)] > low) return false;
-    for (const Neighbour* nb : steps.other)
-      if (jmax[static_cast<std::size_t>(row + nb->rows)] > low) return false;
+    for (const Neighbour* nb : steps.other) {
+      const int neighbourRow = row + nb->rows;
+      if (jmax[static_cast<std::size_t>(neighbourRow)] > low) return false;
+    }
     return true;
   };
 
@@ -528,6 +553,7 @@ void Reconstruct(const ArrayNT<T>& marker, const ArrayNT<T>& mask,
   Propagate(j, m, full, geometry, spread.data(), sub.data(), low, queue);
 }
 
+// The exported instantiations (declared in the header, which gives them their export).
 template void Reconstruct<unsigned char>(const ArrayNT<unsigned char>&,
                                          const ArrayNT<unsigned char>&,
                                          const ArrayNT<unsigned char>&, ArrayNT<unsigned char>&);
@@ -540,3 +566,5 @@ template void Reconstruct<float>(const ArrayNT<float>&, const ArrayNT<float>&,
                                  const ArrayNT<unsigned char>&, ArrayNT<float>&);
 template void Reconstruct<double>(const ArrayNT<double>&, const ArrayNT<double>&,
                                   const ArrayNT<unsigned char>&, ArrayNT<double>&);
+
+}  // namespace imageops

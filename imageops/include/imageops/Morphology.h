@@ -1,0 +1,86 @@
+#ifndef IMAGEOPS_MORPHOLOGY_H
+#define IMAGEOPS_MORPHOLOGY_H
+
+#include <limits>
+
+#include <imageops/ImageTypes.h>
+#include <imageops/imageops_export.h>
+#include <ndarray/ndarray.h>
+
+namespace imageops {
+
+/// Flat grey dilation and erosion of an N-D array by an N-D neighbourhood.
+///
+/// The neighbourhood is a mask whose non-zero ROI elements are the members; its centre is
+/// (size - 1) / 2 in each dimension (0-based, the lower middle for even sizes). Erosion takes at
+/// every element x the minimum of input[x + offset] over the members, dilation the maximum of
+/// input[x - offset] (the neighbourhood reflected through its centre). Nothing outside the input
+/// counts: the running value starts at `pad`, the identity of the operation (DilationIdentity,
+/// ErosionIdentity), so an element none of whose members lies inside gets `pad`, and so does every
+/// element for a neighbourhood without members. A NaN never wins a comparison. A neighbourhood of
+/// fewer dimensions than the input acts along the leading ones (its missing extents are 1).
+///
+///     ArrayNT<float> in(extents), out(extents);       // or Wrap() memory of the caller's
+///     imageops::Dilate(in, nhood, out);                  // out: the maximum under the nhood
+///     imageops::Erode(in01, nhood, out01, (unsigned char)1);  // 0/1 data: identity 1, not 255
+///
+/// `input` and `output` are whole arrays (no region of interest) of the same extents and distinct
+/// memory; the output is the caller's. Any mismatch throws Exception: "Dilate: output extents
+/// differ from the input's", "...: the neighbourhood has more dimensions than the input",
+/// "...: input and output must be whole arrays (no region of interest)", "...: input and output
+/// share memory".
+///
+/// Cost: the neighbourhood is first cropped to the members that can reach inside the input (a
+/// copy of at most its own size). Then rows along dimension 0 are processed one member at a time
+/// over contiguous memory: the inner loop is a load, a compare and a store, with no bounds test
+/// (the border outside the inset is clipped per member and row, never per element). The rows are
+/// split into slabs along the last dimension, run as block tasks of one CTOperation whose failures
+/// travel through a shared CTOp error code. A box of ones runs as one line per dimension
+/// (k0 + k1 + ... comparisons per element instead of k0 * k1 * ...), the second and later lines in
+/// place with a ring of saved slices (no temporary of the array's size).
+///
+/// Available for T = unsigned char (uint8_t), unsigned short (uint16_t), short (int16_t), float
+/// and double (IsImageType<T>).
+template <typename T>
+void Dilate(const ArrayNT<T>& input, const ArrayNT<unsigned char>& nhood, ArrayNT<T>& output);
+template <typename T>
+void Dilate(const ArrayNT<T>& input, const ArrayNT<unsigned char>& nhood, ArrayNT<T>& output,
+            T pad);
+template <typename T>
+void Erode(const ArrayNT<T>& input, const ArrayNT<unsigned char>& nhood, ArrayNT<T>& output);
+template <typename T>
+void Erode(const ArrayNT<T>& input, const ArrayNT<unsigned char>& nhood, ArrayNT<T>& output, T pad);
+
+/// What dilation reads outside the input: -Inf, or the lowest value of an integer type.
+template <typename T>
+constexpr T DilationIdentity() {
+  return std::numeric_limits<T>::has_infinity ? -std::numeric_limits<T>::infinity()
+                                              : std::numeric_limits<T>::lowest();
+}
+
+/// What erosion reads outside the input: +Inf, or the largest value of an integer type.
+template <typename T>
+constexpr T ErosionIdentity() {
+  return std::numeric_limits<T>::has_infinity ? std::numeric_limits<T>::infinity()
+                                              : std::numeric_limits<T>::max();
+}
+
+#define IMAGEOPS_MORPHOLOGY_EXTERN(T)                                                           \
+  extern template IMAGEOPS_API void Dilate<T>(const ArrayNT<T>&, const ArrayNT<unsigned char>&, \
+                                              ArrayNT<T>&);                                     \
+  extern template IMAGEOPS_API void Dilate<T>(const ArrayNT<T>&, const ArrayNT<unsigned char>&, \
+                                              ArrayNT<T>&, T);                                  \
+  extern template IMAGEOPS_API void Erode<T>(const ArrayNT<T>&, const ArrayNT<unsigned char>&,  \
+                                             ArrayNT<T>&);                                      \
+  extern template IMAGEOPS_API void Erode<T>(const ArrayNT<T>&, const ArrayNT<unsigned char>&,  \
+                                             ArrayNT<T>&, T);
+IMAGEOPS_MORPHOLOGY_EXTERN(unsigned char)
+IMAGEOPS_MORPHOLOGY_EXTERN(unsigned short)
+IMAGEOPS_MORPHOLOGY_EXTERN(short)
+IMAGEOPS_MORPHOLOGY_EXTERN(float)
+IMAGEOPS_MORPHOLOGY_EXTERN(double)
+#undef IMAGEOPS_MORPHOLOGY_EXTERN
+
+}  // namespace imageops
+
+#endif

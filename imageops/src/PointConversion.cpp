@@ -1,0 +1,244 @@
+#include <imageops/PointConversion.h>
+
+#include <limits>
+#include <string>
+
+#include <blockpar/blockpar.h>
+#include <ndarray/ndarray.h>
+
+namespace imageops {
+namespace {
+
+constexpr int kBlockPoints = 1 << 16;
+// Points converted at a time: the lists of one chunk stay in the first-level cache.
+constexpr int kChunkPoints = 1024;
+
+// A refusal of the caller's values: exactly the text, code 0.
+[[noreturn]] void Refuse(const std::string& text) { throw Exception(text.c_str(), 0); }
+
+// The product of the dimensions, refused when it is not below 2^31 (the arrays' index range).
+int ElementCount(const std::vector<std::int64_t>& dims) {
+  std::int64_t count = 1;
+  for (std::int64_t d : dims) {
+    if (d == 0) return 0;
+    if (d > std::numeric_limits<int>::max() || count > std::numeric_limits<int>::max() / d)
+      Refuse(
+          "DIMS describe more than 2147483647 elements, beyond the 32-bit indices of these "
+          "modules");
+    count *= d;
+  }
+  return static_cast<int>(count);
+}
+
+// The dimensions as array extents, at least two (a single one is followed by a 1); their product
+// must fit (ElementCount).
+CVector2<int> ShapeExtents(const std::vector<std::int64_t>& dims) {
+  ElementCount(dims);
+  const int n = dims.size() < 2 ? 2 : static_cast<int>(dims.size());
+  CVector2<int> extents(n);
+  for (int k = 0; k < n; ++k)
+    extents[k] =
+        k < static_cast<int>(dims.size()) ? static_cast<int>(dims[static_cast<std::size_t>(k)]) : 1;
+  return extents;
+}
+
+// "integers from 1 to <d>" for messages.
+std::string RangeText(std::int64_t d) {
+  return d == 0 ? std::string("none (the dimension is 0)")
+                : "integers from 1 to " + std::to_string(d);
+}
+
+// Converts points [first, first + count) of every subscript list into linear indices written
+// (1-based) to the output; a bad subscript k sets the shared code to k + 1.
+class SubscriptBlock : public CBlockThread {
+public:
+  SubscriptBlock(const ArrayN& shape, const std::vector<std::int64_t>& dims,
+                 const std::vector<OneBasedValues>& subs, int first, int count, double* out,
+                 const CTOp& status)
+      : shape_(shape),
+        dims_(dims),
+        subs_(subs),
+        first_(first),
+        count_(count),
+        out_(out),
+        status_(status) {}
+
+  void RunBlock(int) override {
+    if (status_.GetErrorCode() != 0) return;
+    const int width = shape_.GetDimsNum();
+    const int nsubs = static_cast<int>(subs_.size());
+    const int chunk = count_ < kChunkPoints ? count_ : kChunkPoints;
+    // Rows packed one after another (an allocated 2-D array would pad each 12-byte row to 64).
+    // Columns past the subscripts stay 0 for every chunk.
+    std::vector<int> buffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(chunk), 0);
+    std::vector<int> scratch(static_cast<std::size_t>(chunk));
+    ArrayNT<int> points(CVector2<int>(0));
+    VectorNT<int> indices;
+    int listed = 0;  // points the list and the indices are made for
+    for (int done = 0; done < count_; done += chunk) {
+      const int n = count_ - done < chunk ? count_ - done : chunk;
+      if (n != listed) {
+        points.Wrap(buffer.data(), Size2d<int>{width, n});
+        indices.Init(n, IppDataTypeOf<int>::value);
+        listed = n;
+      }
+      int* rows = points.GetDataPtr();
+      const int stride = points.GetRowStep() / static_cast<int>(sizeof(int));
+      const int start = first_ + done;
+      for (int k = 0; k < nsubs && k < width; ++k) {
+        if (!subs_[static_cast<std::size_t>(k)].Read(start, n, dims_[static_cast<std::size_t>(k)],
+                                                     scratch.data())) {
+          status_.SetErrorCode(k + 1);
+          return;
+        }
+        int* column = rows + k;  // column k of the list
+        for (int p = 0; p < n; ++p, column += stride) *column = scratch[p];
+      }
+      Sub2Ind(shape_, points, indices);
+      const int* index = indices.GetData();
+      double* out = out_ + start;
+      for (int p = 0; p < n; ++p) out[p] = index[p] + 1.0;
+    }
+  }
+
+private:
+  const ArrayN& shape_;
+  const std::vector<std::int64_t>& dims_;
+  const std::vector<OneBasedValues>& subs_;
+  int first_;
+  int count_;
+  double* out_;
+  CTOp status_;  // shares the operation's error cell
+};
+
+// Converts indices [first, first + count) into subscripts written (1-based) to the outputs; a bad
+// index sets the shared code to 1.
+class IndexBlock : public CBlockThread {
+public:
+  IndexBlock(const ArrayN& shape, const OneBasedValues& indices, int total, int first, int count,
+             const std::vector<double*>& outs, const CTOp& status)
+      : shape_(shape),
+        indices_(indices),
+        total_(total),
+        first_(first),
+        count_(count),
+        outs_(outs),
+        status_(status) {}
+
+  void RunBlock(int) override {
+    if (status_.GetErrorCode() != 0) return;
+    const int width = shape_.GetDimsNum();
+    const int chunk = count_ < kChunkPoints ? count_ : kChunkPoints;
+    // Rows packed one after another (an allocated 2-D array would pad each short row to 64 bytes).
+    std::vector<int> buffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(chunk));
+    ArrayNT<int> points(CVector2<int>(0));
+    VectorNT<int> list;
+    int listed = 0;  // points the lists are made for
+    for (int done = 0; done < count_; done += chunk) {
+      const int n = count_ - done < chunk ? count_ - done : chunk;
+      if (n != listed) {
+        points.Wrap(buffer.data(), Size2d<int>{width, n});
+        list.Init(n, IppDataTypeOf<int>::value);
+        listed = n;
+      }
+      const int start = first_ + done;
+      if (!indices_.Read(start, n, total_, list.GetData())) {
+        status_.SetErrorCode(1);
+        return;
+      }
+      Ind2Sub(shape_, list, points);
+      const int* rows = points.GetDataPtr();
+      const int stride = points.GetRowStep() / static_cast<int>(sizeof(int));
+      for (std::size_t k = 0; k < outs_.size(); ++k) {
+        double* out = outs_[k] + start;
+        const int* column = rows + k;
+        for (int p = 0; p < n; ++p, column += stride) out[p] = *column + 1.0;
+      }
+    }
+  }
+
+private:
+  const ArrayN& shape_;
+  const OneBasedValues& indices_;
+  int total_;
+  int first_;
+  int count_;
+  const std::vector<double*>& outs_;
+  CTOp status_;  // shares the operation's error cell
+};
+
+}  // namespace
+
+std::vector<std::int64_t> FoldDims(const std::vector<std::int64_t>& dims, int n) {
+  Exception::Verify(n >= 1, "FoldDims: at least one dimension", __FILE__, __LINE__, 0);
+  constexpr std::int64_t kCap = std::int64_t{1} << 62;
+  std::vector<std::int64_t> folded(static_cast<std::size_t>(n), 1);
+  for (std::size_t k = 0; k < dims.size(); ++k) {
+    const std::size_t into = k < folded.size() ? k : folded.size() - 1;
+    std::int64_t& target = folded[into];
+    if (k == into) {
+      target = dims[k];
+    } else if (target != 0) {
+      target = (dims[k] == 0) ? 0 : (target > kCap / dims[k] ? kCap : target * dims[k]);
+    }
+  }
+  return folded;
+}
+
+void SubscriptsToIndices(const std::vector<std::int64_t>& dims,
+                         const std::vector<OneBasedValues>& subscripts, int count,
+                         double* indices) {
+  Exception::Verify(!subscripts.empty(), "SubscriptsToIndices: no subscripts", __FILE__, __LINE__,
+                    0);
+  if (count <= 0) return;
+  const int nsubs = static_cast<int>(subscripts.size());
+  const std::vector<std::int64_t> folded = FoldDims(dims, nsubs);
+  for (int k = 0; k < nsubs; ++k) {
+    if (folded[static_cast<std::size_t>(k)] == 0)
+      Refuse("subscript " + std::to_string(k + 1) + " out of range: DIMS allow none there");
+  }
+
+  // Geometry only: the shape's steps and sizes are read, never its one element. One-byte
+  // elements, so that the byte size of the largest shapes fits the arrays' int too.
+  unsigned char element = 0;
+  ArrayNT<unsigned char> shape(CVector2<int>(0));
+  shape.Wrap(&element, ShapeExtents(folded));
+
+  CTOp status;
+  CTOperation operation;
+  for (int first = 0; first < count; first += kBlockPoints) {
+    const int n = count - first < kBlockPoints ? count - first : kBlockPoints;
+    operation.AddTask(new SubscriptBlock(shape, folded, subscripts, first, n, indices, status));
+  }
+  operation.run();
+  if (const int bad = status.GetErrorCode()) {
+    Refuse("subscript " + std::to_string(bad) + " out of range: values must be " +
+           RangeText(folded[static_cast<std::size_t>(bad - 1)]));
+  }
+}
+
+void IndicesToSubscripts(const std::vector<std::int64_t>& dims, const OneBasedValues& indices,
+                         int count, const std::vector<double*>& subscripts) {
+  Exception::Verify(!subscripts.empty(), "IndicesToSubscripts: no outputs", __FILE__, __LINE__, 0);
+  if (count <= 0) return;
+  const std::vector<std::int64_t> folded = FoldDims(dims, static_cast<int>(subscripts.size()));
+  const int total = ElementCount(folded);
+  if (total == 0) Refuse("index out of range: DIMS hold no elements");
+
+  // Geometry only: the shape's sizes are read, never its one element.
+  unsigned char element = 0;
+  ArrayNT<unsigned char> shape(CVector2<int>(0));
+  shape.Wrap(&element, ShapeExtents(folded));
+
+  CTOp status;
+  CTOperation operation;
+  for (int first = 0; first < count; first += kBlockPoints) {
+    const int n = count - first < kBlockPoints ? count - first : kBlockPoints;
+    operation.AddTask(new IndexBlock(shape, indices, total, first, n, subscripts, status));
+  }
+  operation.run();
+  if (status.GetErrorCode() != 0)
+    Refuse("index out of range: values must be integers from 1 to " + std::to_string(total));
+}
+
+}  // namespace imageops

@@ -1,0 +1,262 @@
+// Dilate and Erode against the brute-force reference (Reference.h): every element type, arrays of
+// 1 to 4 dimensions with extents 1 and 2 among them, and a table of neighbourhoods (odd and even
+// boxes, lines, masks with and without the centre, more dimensions, none or no members, larger
+// than the array), NaN and infinities in the data; then the rules the table cannot show and the
+// refusals.
+#include <imageops/Morphology.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Reference.h"
+#include "TestData.h"
+
+namespace {
+
+using reference::Extents;
+using testdata::SameValues;
+using testdata::Text;
+using testdata::View;
+
+struct Nhood {
+  const char* name;
+  Extents extents;
+  std::vector<unsigned char> mask;  // empty: all ones; otherwise one entry per element
+  bool random = false;              // members drawn at random, the same for every type
+};
+
+std::vector<unsigned char> MaskOf(const Nhood& n) {
+  if (!n.mask.empty()) return n.mask;
+  return std::vector<unsigned char>(static_cast<std::size_t>(reference::Count(n.extents)), 1);
+}
+
+const std::vector<Extents>& Shapes() {
+  static const std::vector<Extents> shapes = {
+      {1},     {2},     {17},      {1, 1},     {2, 1},    {1, 2},       {2, 2},       {13, 1},
+      {1, 17}, {9, 11}, {2, 2, 2}, {16, 7, 5}, {1, 6, 2}, {6, 5, 4, 3}, {2, 1, 2, 2}, {3, 2, 1, 4}};
+  return shapes;
+}
+
+const std::vector<Nhood>& Nhoods() {
+  static const std::vector<Nhood> nhoods = {
+      {"single member", {1}, {}},
+      {"odd line", {3}, {}},
+      {"even line", {2}, {}},
+      {"odd box", {3, 3}, {}},
+      {"even box", {2, 2}, {}},
+      {"box 4 x 3", {4, 3}, {}},
+      {"row line", {1, 5}, {}},
+      {"column line 6", {6, 1}, {}},
+      {"mask, centre unset", {3, 3}, {1, 0, 1, 0, 0, 1, 1, 1, 0}},
+      {"even mask", {2, 3}, {0, 1, 1, 1, 1, 0}},
+      {"off-centre member", {3, 3}, {0, 0, 0, 0, 0, 0, 0, 0, 1}},
+      {"box 3 x 3 x 3", {3, 3, 3}, {}},
+      {"box 2 x 3 x 2", {2, 3, 2}, {}},
+      {"random mask 3 x 4 x 3", {3, 4, 3}, {}, true},
+      {"mask 2 x 2 x 2", {2, 2, 2}, {1, 0, 0, 1, 1, 1, 0, 1}},
+      {"random mask 3 x 3 x 3 x 2", {3, 3, 3, 2}, {}, true},
+      {"line along dimension 2", {1, 1, 4}, {}},
+      {"longer than the arrays", {25, 1}, {}},
+      {"larger even box", {8, 6}, {}},
+      {"no members", {3, 3}, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"no elements", {0, 3}, {}},
+  };
+  return nhoods;
+}
+
+// The members of a table entry; random ones are seeded by the entry's size.
+std::vector<unsigned char> MembersOf(const Nhood& n) {
+  if (!n.random) return MaskOf(n);
+  std::mt19937 rng(static_cast<unsigned>(reference::Count(n.extents)));
+  return testdata::Bits(static_cast<std::size_t>(reference::Count(n.extents)), rng, 0.5);
+}
+
+template <typename T>
+class MorphologyTyped : public ::testing::Test {};
+using ElementTypes = ::testing::Types<unsigned char, unsigned short, short, float, double>;
+TYPED_TEST_SUITE(MorphologyTyped, ElementTypes);
+
+TYPED_TEST(MorphologyTyped, MatchesReferenceOnEveryShapeAndNeighbourhood) {
+  using T = TypeParam;
+  std::mt19937 rng(7);
+  for (const Extents& shape : Shapes()) {
+    std::vector<T> in = testdata::Random<T>(static_cast<std::size_t>(reference::Count(shape)), rng,
+                                            /*withNaN=*/true);
+    const ArrayNT<T> input = View(in, shape);
+    for (const Nhood& n : Nhoods()) {
+      if (n.extents.size() > shape.size()) continue;
+      SCOPED_TRACE(std::string(n.name) + " on " + Text(shape));
+      std::vector<unsigned char> mask = MembersOf(n);
+      const ArrayNT<unsigned char> nhood = View(mask, n.extents);
+      std::vector<T> out(in.size());
+      ArrayNT<T> output = View(out, shape);
+
+      imageops::Dilate(input, nhood, output);
+      EXPECT_TRUE(SameValues(out, reference::Morphology(true, in, shape, mask, n.extents,
+                                                        imageops::DilationIdentity<T>())))
+          << "Dilate";
+      imageops::Erode(input, nhood, output);
+      EXPECT_TRUE(SameValues(out, reference::Morphology(false, in, shape, mask, n.extents,
+                                                        imageops::ErosionIdentity<T>())))
+          << "Erode";
+    }
+  }
+}
+
+// A padding value of the caller's replaces the identity wherever nothing inside is read, and only
+// there: 0/1 data (a logical image) erodes with 1 outside, not with the type's maximum.
+TYPED_TEST(MorphologyTyped, TakesTheCallersPadding) {
+  using T = TypeParam;
+  std::mt19937 rng(3);
+  const Extents shape{7, 6, 2};
+  std::vector<T> in(static_cast<std::size_t>(reference::Count(shape)));
+  for (T& x : in) x = static_cast<T>(rng() % 2);
+  const ArrayNT<T> input = View(in, shape);
+  std::vector<T> out(in.size());
+  ArrayNT<T> output = View(out, shape);
+  for (const Nhood& n :
+       {Nhood{"box", {3, 3, 3}, {}}, Nhood{"centre unset", {3, 2}, {1, 1, 0, 1, 0, 1}},
+        Nhood{"no members", {2, 2}, {0, 0, 0, 0}}}) {
+    SCOPED_TRACE(n.name);
+    std::vector<unsigned char> mask = MaskOf(n);
+    const ArrayNT<unsigned char> nhood = View(mask, n.extents);
+    imageops::Dilate(input, nhood, output, T(0));
+    EXPECT_TRUE(SameValues(out, reference::Morphology(true, in, shape, mask, n.extents, T(0))));
+    imageops::Erode(input, nhood, output, T(1));
+    EXPECT_TRUE(SameValues(out, reference::Morphology(false, in, shape, mask, n.extents, T(1))));
+  }
+}
+
+// NaN never wins a comparison, whatever its place among the members: it is skipped like the
+// outside, so an element that reads only NaN gets the identity.
+TYPED_TEST(MorphologyTyped, NaNNeverWins) {
+  using T = TypeParam;
+  if constexpr (std::numeric_limits<T>::has_quiet_NaN) {
+    const T nan = std::numeric_limits<T>::quiet_NaN();
+    const T inf = std::numeric_limits<T>::infinity();
+    std::vector<T> in{nan, 2, nan, nan, nan, -1};
+    std::vector<unsigned char> line{1, 1, 1};
+    std::vector<T> out(in.size());
+    ArrayNT<T> output = View(out, {6});
+    imageops::Dilate(View(in, {6}), View(line, {3}), output);
+    EXPECT_TRUE(SameValues(out, std::vector<T>{2, 2, 2, -inf, -1, -1}));
+    imageops::Erode(View(in, {6}), View(line, {3}), output);
+    EXPECT_TRUE(SameValues(out, std::vector<T>{2, 2, 2, inf, -1, -1}));
+  }
+}
+
+// The members are the neighbourhood's ROI elements, the centre that of the ROI: a 3 x 3 ROI in
+// the middle of a 5 x 5 mask acts as that 3 x 3 mask alone.
+TEST(Morphology, ReadsTheNeighbourhoodsRegionOfInterest) {
+  std::mt19937 rng(5);
+  const Extents shape{8, 9};
+  std::vector<double> in = testdata::Random<double>(72, rng);
+  std::vector<unsigned char> big(25, 1);  // ones around the ROI
+  std::vector<unsigned char> small{1, 0, 0, 1, 0, 1, 0, 0, 1};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      big[static_cast<std::size_t>((r + 1) + (c + 1) * 5)] =
+          small[static_cast<std::size_t>(r + c * 3)];
+  ArrayNT<unsigned char> nhood = View(big, {5, 5});
+  CVector2<int> starts(2), sizes(2);
+  starts[0] = starts[1] = 1;
+  sizes[0] = sizes[1] = 3;
+  nhood.SetRoi(starts, sizes);
+  std::vector<double> out(in.size());
+  ArrayNT<double> output = View(out, shape);
+  imageops::Dilate(View(in, shape), nhood, output);
+  EXPECT_TRUE(SameValues(out, reference::Morphology(true, in, shape, small, {3, 3},
+                                                    -std::numeric_limits<double>::infinity())));
+}
+
+// Arrays large enough for an inset, several slabs along the last dimension and the in-place
+// lines of a box with a ring of more than one slice.
+TEST(Morphology, MatchesReferenceOnLargerArrays) {
+  std::mt19937 rng(11);
+  const Extents shape{37, 21, 9};
+  std::vector<short> in =
+      testdata::Random<short>(static_cast<std::size_t>(reference::Count(shape)), rng);
+  std::vector<short> out(in.size());
+  ArrayNT<short> output = View(out, shape);
+  const std::vector<Nhood> nhoods = {
+      {"box 5 x 4 x 3", {5, 4, 3}, {}},
+      {"box 1 x 6 x 5", {1, 6, 5}, {}},
+      {"sparse mask 5 x 5 x 3", {5, 5, 3}, testdata::Bits(75, rng, 0.3)}};
+  for (const Nhood& n : nhoods) {
+    SCOPED_TRACE(n.name);
+    std::vector<unsigned char> mask = MaskOf(n);
+    imageops::Dilate(View(in, shape), View(mask, n.extents), output);
+    EXPECT_TRUE(
+        SameValues(out, reference::Morphology<short>(true, in, shape, mask, n.extents,
+                                                     std::numeric_limits<short>::lowest())));
+    imageops::Erode(View(in, shape), View(mask, n.extents), output);
+    EXPECT_TRUE(SameValues(out, reference::Morphology<short>(false, in, shape, mask, n.extents,
+                                                             std::numeric_limits<short>::max())));
+  }
+}
+
+// An empty input is left alone, whatever the neighbourhood.
+TEST(Morphology, EmptyInputWritesNothing) {
+  std::vector<float> in, out;
+  std::vector<unsigned char> mask(9, 1);
+  ArrayNT<float> output = View(out, {0, 4});
+  EXPECT_NO_THROW(imageops::Dilate(View(in, {0, 4}), View(mask, {3, 3}), output));
+  EXPECT_NO_THROW(imageops::Erode(View(in, {0, 4}), View(mask, {3, 3}), output));
+}
+
+TEST(Morphology, RefusesMismatches) {
+  std::vector<unsigned char> in(12, 1), other(24, 0), mask(27, 1);
+  const ArrayNT<unsigned char> input = View(in, {4, 3});
+  const ArrayNT<unsigned char> nhood2 = View(mask, {3, 3});
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    const char* text;
+  };
+  ArrayNT<unsigned char> wrongExtent = View(other, {3, 4});
+  ArrayNT<unsigned char> wrongDims = View(other, {4, 3, 2});
+  ArrayNT<unsigned char> fine = View(other, {4, 3});
+  ArrayNT<unsigned char> sameMemory = View(in, {4, 3});
+  ArrayNT<unsigned char> withRoi = View(other, {4, 3});
+  CVector2<int> starts(2), sizes(2);
+  starts[0] = 1;
+  starts[1] = 0;
+  sizes[0] = 3;
+  sizes[1] = 3;
+  withRoi.SetRoi(starts, sizes);
+  const std::vector<Case> cases = {
+      {"other extents", [&] { imageops::Dilate(input, nhood2, wrongExtent); },
+       "Dilate: output extents differ from the input's"},
+      {"other dimension count", [&] { imageops::Erode(input, nhood2, wrongDims); },
+       "Erode: output extents differ from the input's"},
+      {"neighbourhood of more dimensions",
+       [&] {
+         imageops::Dilate(input, View(mask, {3, 3, 3}), fine);
+       },
+       "Dilate: the neighbourhood has more dimensions than the input"},
+      {"output with a ROI",
+       [&] { imageops::Erode(input, nhood2, withRoi, static_cast<unsigned char>(1)); },
+       "Erode: input and output must be whole arrays (no region of interest)"},
+      {"output in the input's memory", [&] { imageops::Dilate(input, nhood2, sameMemory); },
+       "Dilate: input and output share memory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.call();
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.GetErrMessage(), std::string("Error Message: ") + c.text);
+      EXPECT_EQ(e.GetErrCode(), 0);
+    }
+  }
+}
+
+}  // namespace
