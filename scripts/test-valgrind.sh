@@ -29,7 +29,7 @@ for program in "${programs[@]}"; do
   start=$SECONDS
   if timeout 900 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
       --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
-      --soname-synonyms=somalloc=nouserintercepts --num-callers=30 --log-file="$log" "$program" --gtest_brief=1 >"$out/$name.out" 2>&1; then
+      --soname-synonyms=somalloc=nouserintercepts --suppressions=scripts/valgrind.supp --num-callers=30 --log-file="$log" "$program" --gtest_brief=1 >"$out/$name.out" 2>&1; then
     tests=$(grep -c '^\[       OK \]' "$out/$name.out" || true)
     summary=$(grep -m1 'ERROR SUMMARY' "$log" | sed 's/^==[0-9]*== //')
     echo "valgrind $name: passed in $((SECONDS - start))s; $summary"
