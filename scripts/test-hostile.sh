@@ -5,7 +5,8 @@
 # octave-cli) with generated bad and edge arguments (hostile_modules.m): wrong counts, every class,
 # empty and zero-size arrays, huge dimension values, NaN and Inf, arrays of different sizes. Each
 # call must return (the host's own answer, where its function answers the same call) or raise a
-# host error; a crash or any sanitizer report fails.
+# host error; a crash or any sanitizer report fails. The modules run with threads on
+# (NDARRAY_THREADS, default 2): their block tasks on the pool's workers.
 #   bash scripts/test-hostile.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +25,7 @@ log=build/hostile.log
 echo "== hostile calls into $(ls "$mexdir"/*.mex | wc -l) modules (log: $log)"
 # The host itself is not leak-clean, so leak checking is off; everything else stops the run.
 status=0
-env LD_PRELOAD="$(gcc -print-file-name=libasan.so)" \
+env LD_PRELOAD="$(gcc -print-file-name=libasan.so)" NDARRAY_THREADS="${NDARRAY_THREADS:-2}" \
   ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   timeout 1200 octave-cli --no-history --norc --quiet --eval \
@@ -37,3 +38,7 @@ if ((status != 0)) || grep -qE 'ERROR: AddressSanitizer|runtime error:|SUMMARY: 
   exit 1
 fi
 grep -E '^hostile' "$log"
+if ! grep -qE '^hostile: the modules ran on ([2-9]|[1-9][0-9]+) threads' "$log"; then
+  echo "hostile input: FAILED (the modules did not run with threads on)" >&2
+  exit 1
+fi

@@ -175,10 +175,10 @@ public:
       for (Strider rows(start, end, data_.dims, data_.steps); !rows.isEnd(); ++rows)
         ProcessRow<T, Op>(data_, rows.GetCurrentIndex(), rows.GetIndex());
     } catch (const Exception& e) {
-      data_.error = e;
-      status_.SetErrorCode(kPassException);
+      // Slabs run at the same time: only the first to fail writes the details.
+      if (status_.SetFirstErrorCode(kPassException)) data_.error = e;
     } catch (const std::bad_alloc&) {
-      status_.SetErrorCode(kPassOutOfMemory);
+      status_.SetFirstErrorCode(kPassOutOfMemory);
     }
   }
 
@@ -189,7 +189,9 @@ private:
   int last_;
 };
 
-// One pass of the members from `in` to `out`, split into slabs along the last dimension.
+// One pass of the members from `in` to `out`, split into slabs along the last dimension that run
+// concurrently: each writes its own rows of `out` and reads `in` only, so the result is the same
+// for any thread count.
 template <typename T, typename Op>
 void RunPass(const ArrayNT<T>& in, ArrayNT<T>& out, const Members& members, T pad) {
   PassData<T> data{in.GetOriginPtr(), out.GetOriginPtr(), &members, pad,
@@ -204,7 +206,7 @@ void RunPass(const ArrayNT<T>& in, ArrayNT<T>& out, const Members& members, T pa
     const int last = static_cast<int>(static_cast<long long>(extent) * (s + 1) / slabs);
     operation.AddTask(new SlabTask<T, Op>(data, status, first, last));
   }
-  operation.run();
+  operation.runConcurrent();
   switch (status.GetErrorCode()) {
     case kPassOk: return;
     case kPassException: data.error.Throw();
@@ -225,28 +227,70 @@ ArrayNT<unsigned char> LineKernel(int dims, int d, int length) {
 // back .. ahead positions away along d (clipped to the array; the element itself always counts,
 // so no padding is needed). A slice is the contiguous block of the dimensions below d at one
 // subscript of d; the old values of the last `back` slices wait in a ring, so no temporary of the
-// array's size is needed.
+// array's size is needed. A block is the n slices at one subscript of the dimensions above d.
+// Blocks [blockFirst, blockLast), columns [first, last) of each slice only: an element reads the
+// same column of other slices of its block, so such ranges are independent.
+struct LineRange {
+  int blockFirst, blockLast;
+  int first, last;
+};
+
 template <typename T, typename Op>
-void LineInPlace(ArrayNT<T>& data, int d, int back, int ahead) {
+void LineInPlace(T* base, int slice, int n, int back, int ahead, const LineRange& range) {
+  const int first = range.first, width = range.last - range.first;
+  VectorNT<T> ring(width * (back + 1));
+  for (int blk = range.blockFirst; blk < range.blockLast; ++blk) {
+    T* block = base + static_cast<std::ptrdiff_t>(blk) * slice * n + first;
+    for (int j = 0; j < n; ++j) {
+      T* cur = block + static_cast<std::ptrdiff_t>(j) * slice;
+      T* saved = &ring[(j % (back + 1)) * width];
+      std::copy(cur, cur + width, saved);
+      for (int o = 1; o <= back && j - o >= 0; ++o)
+        Fold<T, Op>(cur, &ring[((j - o) % (back + 1)) * width], width);
+      for (int o = 1; o <= ahead && j + o < n; ++o)
+        Fold<T, Op>(cur, cur + static_cast<std::ptrdiff_t>(o) * slice, width);
+    }
+  }
+}
+
+// One range of columns of the in-place line pass (LineInPlace), a task of a concurrent run; a
+// failure (no memory for the ring) propagates: the run rethrows it on the caller's thread.
+template <typename T, typename Op>
+class LineTask : public CBlockThread {
+public:
+  LineTask(T* base, int slice, int n, int back, int ahead, const LineRange& range)
+      : base_(base), slice_(slice), n_(n), back_(back), ahead_(ahead), range_(range) {}
+
+  void RunBlock(int) override { LineInPlace<T, Op>(base_, slice_, n_, back_, ahead_, range_); }
+
+private:
+  T* base_;
+  int slice_, n_, back_, ahead_;
+  LineRange range_;
+};
+
+// The in-place line along dimension d in up to 8 tasks that run concurrently: ranges of blocks
+// when there are several blocks, otherwise ranges of at least kLineColumns columns.
+constexpr int kLineColumns = 1024;
+
+template <typename T, typename Op>
+void LineInPlaceConcurrent(ArrayNT<T>& data, int d, int back, int ahead) {
   const int nd = data.GetDimsNum();
   const int slice = data.GetSteps()[d];
   const int n = data.GetDim(d);
   int blocks = 1;
   for (int k = d + 1; k < nd; ++k) blocks *= data.GetDim(k);
-  VectorNT<T> ring(slice * (back + 1));
-  T* base = data.GetOriginPtr();
-  for (int blk = 0; blk < blocks; ++blk) {
-    T* block = base + static_cast<std::ptrdiff_t>(blk) * slice * n;
-    for (int j = 0; j < n; ++j) {
-      T* cur = block + static_cast<std::ptrdiff_t>(j) * slice;
-      T* saved = &ring[(j % (back + 1)) * slice];
-      std::copy(cur, cur + slice, saved);
-      for (int o = 1; o <= back && j - o >= 0; ++o)
-        Fold<T, Op>(cur, &ring[((j - o) % (back + 1)) * slice], slice);
-      for (int o = 1; o <= ahead && j + o < n; ++o)
-        Fold<T, Op>(cur, cur + static_cast<std::ptrdiff_t>(o) * slice, slice);
-    }
+  const bool byBlocks = blocks > 1;
+  const int extent = byBlocks ? blocks : slice;
+  const int parts = byBlocks ? std::min(8, blocks) : std::max(1, std::min(8, slice / kLineColumns));
+  CTOperation operation;
+  for (int s = 0; s < parts; ++s) {
+    const int a = static_cast<int>(static_cast<long long>(extent) * s / parts);
+    const int b = static_cast<int>(static_cast<long long>(extent) * (s + 1) / parts);
+    const LineRange range = byBlocks ? LineRange{a, b, 0, slice} : LineRange{0, 1, a, b};
+    operation.AddTask(new LineTask<T, Op>(data.GetOriginPtr(), slice, n, back, ahead, range));
   }
+  operation.runConcurrent();
 }
 
 template <typename T, typename Op>
@@ -283,9 +327,9 @@ void Apply(MorphOp op, const ArrayNT<T>& in, ArrayNT<T>& out,
     }
     const int before = centre[d], after = length - 1 - centre[d];
     if (op == MorphOp::Dilate)
-      LineInPlace<T, Op>(out, d, after, before);
+      LineInPlaceConcurrent<T, Op>(out, d, after, before);
     else
-      LineInPlace<T, Op>(out, d, before, after);
+      LineInPlaceConcurrent<T, Op>(out, d, before, after);
   }
 }
 

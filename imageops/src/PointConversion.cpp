@@ -1,5 +1,6 @@
 #include <imageops/PointConversion.h>
 
+#include <atomic>
 #include <limits>
 #include <string>
 
@@ -48,23 +49,46 @@ std::string RangeText(std::int64_t d) {
                 : "integers from 1 to " + std::to_string(d);
 }
 
+// The failures of the blocks of one conversion, kept so that the one reported is the one a
+// sequential run meets first, whatever the thread count: each block writes its own code, and a
+// block skips its work once an earlier block has failed.
+struct BlockFailures {
+  explicit BlockFailures(std::size_t blocks) : codes(blocks, 0) {}
+  std::vector<int> codes;                                   // per block: 0, or subscript + 1
+  std::atomic<int> first{std::numeric_limits<int>::max()};  // the first failed block so far
+
+  void Fail(int block, int code) {
+    codes[static_cast<std::size_t>(block)] = code;
+    int seen = first.load();
+    while (block < seen && !first.compare_exchange_weak(seen, block)) {
+    }
+  }
+  bool EarlierFailed(int block) const { return first.load() < block; }
+  // After the run: the code of the first block that failed, 0 when none did.
+  int FirstCode() const {
+    for (int code : codes)
+      if (code != 0) return code;
+    return 0;
+  }
+};
+
 // Converts points [first, first + count) of every subscript list into linear indices written
-// (1-based) to the output; a bad subscript k sets the shared code to k + 1.
+// (1-based) to the output; a bad subscript k records k + 1 as this block's failure.
 class SubscriptBlock : public CBlockThread {
 public:
   SubscriptBlock(const ArrayN& shape, const std::vector<std::int64_t>& dims,
                  const std::vector<OneBasedValues>& subs, int first, int count, double* out,
-                 const CTOp& status)
+                 BlockFailures& failures)
       : shape_(shape),
         dims_(dims),
         subs_(subs),
         first_(first),
         count_(count),
         out_(out),
-        status_(status) {}
+        failures_(failures) {}
 
-  void RunBlock(int) override {
-    if (status_.GetErrorCode() != 0) return;
+  void RunBlock(int block) override {
+    if (failures_.EarlierFailed(block)) return;
     const int width = shape_.GetDimsNum();
     const int nsubs = static_cast<int>(subs_.size());
     const int chunk = count_ < kChunkPoints ? count_ : kChunkPoints;
@@ -88,7 +112,7 @@ public:
       for (int k = 0; k < nsubs && k < width; ++k) {
         if (!subs_[static_cast<std::size_t>(k)].Read(start, n, dims_[static_cast<std::size_t>(k)],
                                                      scratch.data())) {
-          status_.SetErrorCode(k + 1);
+          failures_.Fail(block, k + 1);
           return;
         }
         int* column = rows + k;  // column k of the list
@@ -108,7 +132,7 @@ private:
   int first_;
   int count_;
   double* out_;
-  CTOp status_;  // shares the operation's error cell
+  BlockFailures& failures_;
 };
 
 // Converts indices [first, first + count) into subscripts written (1-based) to the outputs; a bad
@@ -204,14 +228,14 @@ void SubscriptsToIndices(const std::vector<std::int64_t>& dims,
   ArrayNT<unsigned char> shape(CVector2<int>(0));
   shape.Wrap(&element, ShapeExtents(folded));
 
-  CTOp status;
+  BlockFailures failures(static_cast<std::size_t>((count - 1) / kBlockPoints + 1));
   CTOperation operation;
   for (int first = 0; first < count; first += kBlockPoints) {
     const int n = count - first < kBlockPoints ? count - first : kBlockPoints;
-    operation.AddTask(new SubscriptBlock(shape, folded, subscripts, first, n, indices, status));
+    operation.AddTask(new SubscriptBlock(shape, folded, subscripts, first, n, indices, failures));
   }
-  operation.run();
-  if (const int bad = status.GetErrorCode()) {
+  operation.runConcurrent();
+  if (const int bad = failures.FirstCode()) {
     Refuse("subscript " + std::to_string(bad) + " out of range: values must be " +
            RangeText(folded[static_cast<std::size_t>(bad - 1)]));
   }
@@ -236,7 +260,7 @@ void IndicesToSubscripts(const std::vector<std::int64_t>& dims, const OneBasedVa
     const int n = count - first < kBlockPoints ? count - first : kBlockPoints;
     operation.AddTask(new IndexBlock(shape, indices, total, first, n, subscripts, status));
   }
-  operation.run();
+  operation.runConcurrent();
   if (status.GetErrorCode() != 0)
     Refuse("index out of range: values must be integers from 1 to " + std::to_string(total));
 }

@@ -231,6 +231,7 @@ void MarkAgainst(unsigned char* __restrict flag, const T* __restrict j, const T*
 template <typename T>
 bool MarkRaisers(unsigned char* __restrict flag, const T* j, const T* m, const PassSteps& leading,
                  int n) {
+  if (n <= 0) return false;  // rows are never empty; tells GCC's -Wstringop-overflow so too
   std::fill(flag, flag + n, static_cast<unsigned char>(0));
   if (leading.inRow && n > 1) MarkAgainst(flag, j, j + 1, m + 1, n - 1);
   for (const Neighbour* nb : leading.other) {

@@ -11,8 +11,15 @@ function hostile_modules (mexdir)
   assert (numel (files) > 0, "hostile_modules: no modules in %s", mexdir);
   pool = hostile_values ();
   total = 0; returned = 0; refused = 0; compared = 0;
-  for f = 1:numel (files)
-    [~, name] = fileparts (files(f).name);
+  % nd_threads comes last: its hostile calls change the count the other modules run on.
+  names = sort (cellfun (@(f) f(1:end-4), {files.name}, "UniformOutput", false));
+  names = [names(! strcmp (names, "nd_threads")), names(strcmp (names, "nd_threads"))];
+  threads = 1;
+  if (any (strcmp (names, "nd_threads")))
+    threads = nd_threads ();
+  end
+  for f = 1:numel (names)
+    name = names{f};
     base = plausible_call (name);
     calls = {};
     % Argument counts 0 to 6 (plausible values, then pool values), each with 0 to 3 outputs.
@@ -61,6 +68,7 @@ function hostile_modules (mexdir)
     printf ("hostile %s: %d calls, %d returned, %d raised a host error\n", name, numel (calls), ok, err);
     total += numel (calls); returned += ok; refused += err;
   end
+  printf ("hostile: the modules ran on %d threads (NDARRAY_THREADS=%s)\n", threads, getenv ("NDARRAY_THREADS"));
   printf ("hostile: %d calls into %d modules, %d returned (%d checked against the host), %d raised a host error, no crash\n", ...
           total, numel (files), returned, compared, refused);
 end
@@ -76,6 +84,8 @@ function base = plausible_call (name)
       base = {uint8(magic (4)), ones(3)};
     case "nd_imreconstruct"
       base = {uint8([1 2 0; 3 4 0]), uint8([5 5 5; 5 5 5]), 8};
+    case "nd_threads"
+      base = {2};
     otherwise
       base = {1, 1};
   end
