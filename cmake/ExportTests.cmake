@@ -87,16 +87,17 @@ ndarray_export_test(imageops.Exports imageops
          "^(void )?imageops::(Morphology|Apply|RunPass|Propagate)" "^Exception::" "^CTOp::"
          "^typeinfo for Exception$" "^vtable for (ArrayN|VectorN)$")
 
-# The Octave adapter defines the large-array host functions and nothing else: a plain host name
-# defined here would shadow Octave's own.
+# The Octave adapter defines the large-array host functions and its own output maker (which the
+# toolkit reaches by a weak reference), nothing else: a plain host name defined here would shadow
+# Octave's own.
 if(TARGET mxoctave)
   ndarray_export_test(mxoctave.Exports mxoctave
     REQUIRE "^mxGetNumberOfDimensions_730$" "^mxGetDimensions_730$" "^mxGetIr_730$"
             "^mxGetJc_730$" "^mxGetString_730$" "^mxCreateNumericArray_730$"
             "^mxCreateSparse_730$" "^mxCreateCellArray_730$" "^mxCreateStructArray_730$"
             "^mxGetCell_730$" "^mxSetCell_730$" "^mxGetFieldByNumber_730$"
-            "^mxSetFieldByNumber_730$"
-    ONLY "^mx[A-Za-z]+_730$")
+            "^mxSetFieldByNumber_730$" "^mxoctave_CreateUninitArray$"
+    ONLY "^(mx[A-Za-z]+_730|mxoctave_CreateUninitArray)$")
 endif()
 
 if(WIN32)

@@ -21,7 +21,7 @@ void mexFunction(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs) {
     const ArrayNT<unsigned char> nhood = ReadNeighbourhood(prhs[1], "NHOOD", Extents(prhs[0], "A"));
 
     const int classId = _mx2nd_GetClassID(prhs[0]);
-    plhs[0] = CreateOutputLike(prhs[0], classId);
+    plhs[0] = CreateUninitOutputLike(prhs[0], classId);
     WithArrayType(classId, "A", [&](auto zero) {
       using T = decltype(zero);
       if constexpr (imageops::IsImageType<T>) {

@@ -37,7 +37,7 @@ void mexFunction(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs) {
     }
     const ArrayNT<unsigned char> conn = imageops::ConnectivityMask(connectivity, extents.GetSize());
 
-    plhs[0] = CreateOutputLike(prhs[0], classId);
+    plhs[0] = CreateUninitOutputLike(prhs[0], classId);
     WithArrayType(classId, "MARKER", [&](auto zero) {
       using T = decltype(zero);
       if constexpr (imageops::IsImageType<T>) {

@@ -29,7 +29,7 @@ void mexFunction(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs) {
 
     std::vector<double*> outputs(static_cast<std::size_t>(nlhs < 1 ? 1 : nlhs));
     for (std::size_t k = 0; k < outputs.size(); ++k) {
-      plhs[k] = CreateOutputLike(indices, kDouble);
+      plhs[k] = CreateUninitOutputLike(indices, kDouble);
       outputs[k] = Data<double>(plhs[k]);
     }
     imageops::IndicesToSubscripts(dims, values, count, outputs);

@@ -33,7 +33,7 @@ void mexFunction(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs) {
     }
     const int count = NumElements(subs[0], "subscript 1");
 
-    plhs[0] = CreateOutputLike(subs[0], kDouble);
+    plhs[0] = CreateUninitOutputLike(subs[0], kDouble);
     imageops::SubscriptsToIndices(dims, values, count, Data<double>(plhs[0]));
   });
 }

@@ -1,11 +1,28 @@
-% Times each example module against the host's own function on the same input, in one Octave
-% process, and prints a Markdown table: the median of 3 runs of each, and the ratio host / module.
+% Times each module against the host's own function on the same input, in one Octave process,
+% and prints a Markdown table: host and module runs interleaved, the median and the minimum of
+% `reps` runs of each (default 5), and the ratio host / module of the medians. The floor rows time
+% a module call whose work is a copy (dilation by a one-element neighbourhood) against the host's
+% own copy of the array (`B = A; B(1) = 1`): what the host boundary costs on top of the work.
 % Run with the installed module folder on the path:
 %   octave-cli --no-history --eval "addpath('<prefix>/lib/ndarray/mex'); bench_modules"
-function bench_modules ()
+function bench_modules (reps)
+  if (nargin < 1)
+    reps = 5;
+  end
   pkg load image
   rand ("seed", 1);
   cases = {};
+
+  % The floor: a copy, through the module and by the host.
+  floors = {"uint8 1024 x 1024", uint8(randi ([0 255], 1024, 1024)); ...
+            "single 2048 x 2048", single(rand (2048, 2048)); ...
+            "uint8 4096 x 4096", uint8(randi ([0 255], 4096, 4096)); ...
+            "uint8 256 x 256 x 64", uint8(randi ([0 255], 256, 256, 64))};
+  for i = 1:rows (floors)
+    X = floors{i, 2};
+    cases(end+1, :) = {["copy (floor), " floors{i, 1}], @() host_copy (X), ...
+                       @() nd_imdilate (X, true), 1};
+  end
 
   % Index conversion: 4 M random points of a 256 x 256 x 64 array.
   dims = [256 256 64];
@@ -44,15 +61,22 @@ function bench_modules ()
   cases(end+1, :) = {"imreconstruct (b), serpentine path of 1 M voxels", ...
                      @() imreconstruct (seed, path), @() nd_imreconstruct (seed, path), 1};
 
-  printf ("| Case | Host (s) | Module (s) | Host / module | Equal |\n");
+  printf ("| Case | Host (ms), median / min | Module (ms), median / min | Host / module | Equal |\n");
   printf ("|---|---:|---:|---:|:---:|\n");
   for i = 1:rows (cases)
     [name, host, module, nout] = cases{i, :};
-    [t_host, want] = median_time (host, nout);
-    [t_module, got] = median_time (module, nout);
-    printf ("| %s | %.4f | %.4f | %.1fx | %s |\n", name, t_host, t_module, t_host / t_module, ...
+    [t_host, t_module, want, got] = interleaved_times (host, module, nout, reps);
+    printf ("| %s | %.3f / %.3f | %.3f / %.3f | %.2fx | %s |\n", name, 1e3 * median (t_host), ...
+            1e3 * min (t_host), 1e3 * median (t_module), 1e3 * min (t_module), ...
+            median (t_host) / median (t_module), ...
             yes_no (isequal (want, got)));
   end
+end
+
+% The host's own copy of X: its first write makes the copy.
+function B = host_copy (X)
+  B = X;
+  B(1) = X(1);
 end
 
 % The mask of the long winding path (grey values 100 to 255 on the path, 0 elsewhere) and a
@@ -78,16 +102,22 @@ function [seed, path] = serpentine (dims)
   seed(1) = 255;
 end
 
-% The median of 3 timed runs, and the outputs of the last.
-function [t, out] = median_time (f, nout)
-  times = zeros (1, 3);
-  out = cell (1, nout);
-  for r = 1:3
+% The times of `reps` runs of each function, one of each in turn, and the outputs of the last.
+function [t_host, t_module, want, got] = interleaved_times (host, module, nout, reps)
+  t_host = zeros (1, reps);
+  t_module = zeros (1, reps);
+  want = cell (1, nout);
+  got = cell (1, nout);
+  for r = 1:reps
+    want = cell (1, nout);
     tic;
-    [out{:}] = f ();
-    times(r) = toc;
+    [want{:}] = host ();
+    t_host(r) = toc;
+    got = cell (1, nout);
+    tic;
+    [got{:}] = module ();
+    t_module(r) = toc;
   end
-  t = median (times);
 end
 
 function s = yes_no (b)

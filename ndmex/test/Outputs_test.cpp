@@ -1,9 +1,11 @@
 // Outputs: zeros of the asked class and shape, made by the host's functions when large and by
-// CreateArrayLike whenever the host cannot or does not give what was asked.
+// CreateArrayLike whenever the host cannot or does not give what was asked; unset outputs from the
+// Octave adapter where it is linked (here a stand-in of it), CreateOutputLike's otherwise.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostFixture.h"
@@ -158,4 +160,43 @@ TEST_F(Outputs, AnyHostFailureFallsBackToCreateArrayLike) {
   EXPECT_TRUE(AllZero(out.array));
 }
 
+#if defined(__ELF__)
+// The adapter's stand-in: answers with `adapterAnswer` (null: "cannot make it") and records what
+// it was asked.
+std::function<mxArray*(const std::vector<mwSize>&, int)> adapterAnswer;
+std::vector<std::pair<std::vector<mwSize>, int>> adapterCalls;
+
+TEST_F(Outputs, UninitOutputsComeFromTheAdapterOrElseFromCreateOutputLike) {
+  adapterCalls.clear();
+  mxArray* made = nullptr;
+  adapterAnswer = [&](const std::vector<mwSize>& dims, int classId) {
+    return made = _mx2nd_CreateNumericArray(dims.size(), dims.data(), classId, false);
+  };
+  Owned like(Numeric({3, 1, 4, 2}, ndmex::kUInt16));
+  Owned out(ndmex::CreateUninitOutputLike(like.array, ndmex::kSingle));
+  EXPECT_EQ(out.array, made);
+  ASSERT_EQ(adapterCalls.size(), 1u);
+  EXPECT_EQ(adapterCalls[0].first, (std::vector<mwSize>{3, 1, 4, 2}));
+  EXPECT_EQ(adapterCalls[0].second, ndmex::kSingle);
+
+  // The adapter declines: the output is CreateOutputLike's, zeros of the class and shape.
+  adapterAnswer = [](const std::vector<mwSize>&, int) { return nullptr; };
+  Owned fallback(ndmex::CreateUninitOutputLike(like.array, ndmex::kLogical));
+  EXPECT_EQ(adapterCalls.size(), 2u);
+  EXPECT_EQ(Dims(fallback.array), Dims(like.array));
+  EXPECT_EQ(_mx2nd_GetClassID(fallback.array), ndmex::kLogical);
+  EXPECT_TRUE(AllZero(fallback.array));
+  adapterAnswer = nullptr;
+}
+#endif
+
 }  // namespace
+
+#if defined(__ELF__)
+extern "C" mxArray* mxoctave_CreateUninitArray(std::uint64_t ndim, const std::uint64_t* dims,
+                                               int classId) {
+  const std::vector<mwSize> extents(dims, dims + ndim);
+  adapterCalls.emplace_back(extents, classId);
+  return adapterAnswer ? adapterAnswer(extents, classId) : nullptr;
+}
+#endif

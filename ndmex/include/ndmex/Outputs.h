@@ -11,7 +11,9 @@
 // module returns or fails.
 //
 // Cost: CreateArray and CreateArrayLike clear the elements; CreateOutputLike, for large outputs,
-// a few host calls whose result the host hands back without a further copy.
+// a few host calls whose result the host hands back without a further copy. A module that writes
+// every element takes CreateUninitOutputLike: under GNU Octave its output is neither cleared nor
+// copied on return, and the module's first write is the first touch of its memory.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,15 @@
 #include <ndmex/ClassId.h>
 #include <ndmex/HostThread.h>
 #include <ndmex/Run.h>
+
+#if defined(__ELF__)
+// The Octave host adapter's output maker (libmxoctave, linked into every module built for
+// Octave): an array of the host's own, owned by its mex context, elements not set; null when it
+// cannot make that class or shape. Weak: without the adapter (the stand-in host of the unit
+// tests) its address is null and the outputs are made through the bridge.
+extern "C" __attribute__((weak, visibility("default"))) mxArray* mxoctave_CreateUninitArray(
+    std::uint64_t ndim, const std::uint64_t* dims, int classId);
+#endif
 
 namespace ndmex {
 
@@ -162,6 +173,26 @@ inline mxArray* CreateOutputLike(const mxArray* like, int classId) {
     if (same) return made.release();
   }
   return CreateArrayLike(like, classId);
+}
+
+/// An output of the class with the host dimensions of `like` whose elements are not set: the
+/// module writes every one of them before it returns (an output left unwritten in part would
+/// show stale memory; one abandoned by an error goes with the failed call). Under GNU Octave the
+/// host adapter makes it (mxoctave_CreateUninitArray): an array Octave already owns, so it is
+/// neither cleared nor copied on return, and large ones are advised to huge pages. Elsewhere (a
+/// host without the adapter, Windows) it is CreateOutputLike's.
+inline mxArray* CreateUninitOutputLike(const mxArray* like, int classId) {
+  CheckHostThread();
+#if defined(__ELF__)
+  if (mxoctave_CreateUninitArray != nullptr) {
+    static_assert(sizeof(mwSize) == sizeof(std::uint64_t), "the bridge's sizes are 64 bits wide");
+    mxArray* out = mxoctave_CreateUninitArray(
+        _mx2nd_GetNumberOfDimensions(like),
+        reinterpret_cast<const std::uint64_t*>(_mx2nd_GetDimensions(like)), classId);
+    if (out != nullptr) return out;
+  }
+#endif
+  return CreateOutputLike(like, classId);
 }
 
 }  // namespace ndmex

@@ -1,0 +1,113 @@
+// mxoctave_CreateUninitArray: a module output that Octave owns from the start, its elements left
+// for the module to write. Octave copies an array made by mxCreateNumericArray (or its Uninit
+// form) into a fresh zero-filled array of its own when the module returns it; an array it already
+// owns (a result of mexCallMATLAB) goes back as it is. So the storage is made here the way Octave's
+// own Array<T> makes it (its allocator, its constructor from a pointer) without clearing it, is
+// wrapped as an octave_value, and passes once through `builtin ("full", x)`: the answer is an
+// mxArray of the mex context (freed by it when the call fails), sharing that storage, and once
+// the wrapper here is gone nobody else holds it, so the module may write through its data. The
+// module's first write is the first touch of the pages; blocks of kHugeAdviceBytes and more are
+// advised to huge pages on their 2 MiB-aligned interior.
+//
+// These are Octave's internals (oct.h, mxarray.h), not the mex API: Octave 7 has them (the public
+// mxArray (bool, const octave_value&) and Array<T> (T*, dim_vector, allocator)); the allocator is
+// taken from Array<T> itself, so a build configured with the PMR allocator gets its own.
+// Dimensions are set here, before wrapping: mxSetDimensions and the like would turn the answer
+// back into an array that is copied on return.
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include <sys/mman.h>
+
+#include <oct.h>
+#include <mxarray.h>
+#include <mexproto.h>
+
+#define MXOCTAVE_API extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// Blocks from this size on are advised to huge pages (their interior holds at least one).
+constexpr std::size_t kHugeAdviceBytes = std::size_t{4} << 20;
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+
+template <typename>
+struct AllocatorOf;
+template <typename T, typename Alloc>
+struct AllocatorOf<Array<T, Alloc>> {
+  using type = Alloc;
+};
+
+void AdviseHugePages(void* data, std::size_t bytes) {
+  if (bytes < kHugeAdviceBytes) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+// An octave_value holding an N-D array of Octave's class NDArrayT whose elements are not set.
+template <typename NDArrayT>
+octave_value Uninitialised(const dim_vector& dv) {
+  using Base = Array<typename NDArrayT::element_type>;
+  using T = typename Base::element_type;
+  using Alloc = typename AllocatorOf<Base>::type;
+  Alloc allocator;
+  const std::size_t count = static_cast<std::size_t>(dv.safe_numel());
+  T* data = std::allocator_traits<Alloc>::allocate(allocator, count);
+  AdviseHugePages(data, count * sizeof(T));
+  try {
+    return octave_value(NDArrayT(Base(data, dv, allocator)));
+  } catch (...) {
+    std::allocator_traits<Alloc>::deallocate(allocator, data, count);
+    throw;
+  }
+}
+
+octave_value Uninitialised(int classId, const dim_vector& dv) {
+  switch (classId) {
+    case mxLOGICAL_CLASS: return Uninitialised<boolNDArray>(dv);
+    case mxDOUBLE_CLASS: return Uninitialised<NDArray>(dv);
+    case mxSINGLE_CLASS: return Uninitialised<FloatNDArray>(dv);
+    case mxINT8_CLASS: return Uninitialised<int8NDArray>(dv);
+    case mxUINT8_CLASS: return Uninitialised<uint8NDArray>(dv);
+    case mxINT16_CLASS: return Uninitialised<int16NDArray>(dv);
+    case mxUINT16_CLASS: return Uninitialised<uint16NDArray>(dv);
+    case mxINT32_CLASS: return Uninitialised<int32NDArray>(dv);
+    case mxUINT32_CLASS: return Uninitialised<uint32NDArray>(dv);
+    case mxINT64_CLASS: return Uninitialised<int64NDArray>(dv);
+    case mxUINT64_CLASS: return Uninitialised<uint64NDArray>(dv);
+    default: return octave_value();
+  }
+}
+
+}  // namespace
+
+// A real numeric or logical array of the class and dimensions whose elements the caller writes,
+// owned by the mex context; null for any other class, or dimensions beyond the host's index type
+// (the caller then makes its output another way). A failing host call ends the module call as
+// the host's error does.
+MXOCTAVE_API mxArray* mxoctave_CreateUninitArray(std::uint64_t ndim, const std::uint64_t* dims,
+                                                 int classId) {
+  const std::uint64_t largest = static_cast<std::uint64_t>(std::numeric_limits<octave_idx_type>::max());
+  dim_vector dv = dim_vector::alloc(ndim < 2 ? 2 : static_cast<int>(ndim));
+  if (ndim > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return nullptr;
+  for (int k = 0; k < dv.ndims(); ++k) {
+    const std::uint64_t extent = static_cast<std::uint64_t>(k) < ndim ? dims[k] : 1;
+    if (extent > largest) return nullptr;
+    dv(k) = static_cast<octave_idx_type>(extent);
+  }
+  dv.chop_trailing_singletons();
+  const octave_value value = Uninitialised(classId, dv);
+  if (value.is_undefined()) return nullptr;
+  // The storage is shared with `value` until this scope ends: the answer's data is written only
+  // after that, by the caller.
+  std::unique_ptr<mxArray> wrapped(new mxArray(true, value));
+  std::unique_ptr<mxArray, void (*)(mxArray*)> name(mxCreateString("full"), mxDestroyArray);
+  mxArray* in[2] = {name.get(), wrapped.get()};
+  mxArray* out[1] = {nullptr};
+  if (mexCallMATLAB(1, out, 2, in, "builtin") != 0) return nullptr;
+  return out[0];
+}
