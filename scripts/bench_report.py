@@ -167,6 +167,50 @@ def main():
         w("| – | – | not built: neither VIGRA nor ITK is installed (`--with-peers`) | | | | | |")
     w("")
 
+    # Morphology beside OpenCV, and the 3-D passes beside memcpy.
+    w("## Morphology beside OpenCV")
+    w("")
+    w("`imageops::Dilate`/`Erode` and OpenCV's `cv::dilate`/`cv::erode` (`cv::setNumThreads(1)`) on")
+    w("the same random image, one thread each; the benchmark fails where the outputs differ. Ratio =")
+    w("our time / OpenCV's (below 1: ours is faster). The volume rows compare with a `memcpy` of the")
+    w("256 x 256 x 64 u8 volume.")
+    w("")
+    w("| case | build | ours | reference | ratio | goal | met |")
+    w("|---|---|---|---|---|---|---|")
+    cases = ["u8_1024_box3_dilate", "u8_1024_box3_erode", "u8_1024_cross3_dilate",
+             "u8_1024_disk15_dilate", "u8_1024_disk15_erode", "u8_1024_line31_erode",
+             "u8_1024_line31_dilate", "f32_1024_box3_dilate", "f32_1024_box3_erode",
+             "f32_1024_disk15_dilate", "u8_4096_box3_dilate", "u8_4096_disk15_dilate",
+             "f32_4096_box3_dilate"]
+    def morph_goal(case):
+        if "disk" in case:
+            return 0.4
+        if "line" in case:
+            return 0.6
+        return 0.9
+    any_morph = False
+    for case in cases:
+        for preset, flag in PRESETS:
+            a, b = get(preset, f"morph/{case}/ours"), get(preset, f"morph/{case}/opencv")
+            if a is None:
+                continue
+            any_morph = True
+            r, goal = ratio(a, b), morph_goal(case)
+            w(f"| {case} | {flag} | {fmt_time(a)} | {fmt_time(b)} | {fmt_ratio(r)} | ≤ {goal:g} | "
+              f"{verdict(r, goal, True)} |")
+    for case, goal in (("u8_256x256x64_box3_dilate", 1.5), ("u8_256x256x64_ball18_dilate", 3)):
+        for preset, flag in PRESETS:
+            a, b = get(preset, f"volume/{case}/ours"), get(preset, "volume/u8_256x256x64/memcpy")
+            if a is None:
+                continue
+            any_morph = True
+            r = ratio(a, b)
+            w(f"| {case} vs `memcpy` | {flag} | {fmt_time(a)} | {fmt_time(b)} | {fmt_ratio(r)} | "
+              f"≤ {goal:g} | {verdict(r, goal, True)} |")
+    if not any_morph:
+        w("| – | – | not run | | | | |")
+    w("")
+
     # Fills.
     sizes = [(4096, "4 KiB"), (65536, "64 KiB"), (1048576, "1 MiB"), (67108864, "64 MiB")]
     w("## Fills")

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <blockpar/blockpar.h>
 
 #include "ArrayChecks.h"
+#include "RowKernels.h"
 
 namespace imageops {
 namespace {
@@ -18,75 +20,116 @@ enum class MorphOp { Dilate, Erode };
 template <typename T>
 struct MaxOf {
   static T Apply(T acc, T v) { return v > acc ? v : acc; }
+  static constexpr bool kMaximum = true;
 };
 template <typename T>
 struct MinOf {
   static T Apply(T acc, T v) { return v < acc ? v : acc; }
+  static constexpr bool kMaximum = false;
 };
 
-// dst[i] = Op(dst[i], src[i]) over a contiguous run: the whole inner loop.
-template <typename T, typename Op>
-inline void Fold(T* __restrict dst, const T* __restrict src, int n) {
-  for (int i = 0; i < n; ++i) dst[i] = Op::Apply(dst[i], src[i]);
-}
+// A run of members along dimension 0 at one offset in the other dimensions: out[i] reads
+// in[i + start .. i + start + length - 1] of one input row.
+struct Chord {
+  int start;
+  int lengthIndex;  // into ChordLayout::lengths
+};
 
-// dst[i] = Op(Op(pad, a[i]), b[i]): the first two members of a row in one pass.
-template <typename T, typename Op>
-inline void Fold2(T* __restrict dst, const T* __restrict a, const T* __restrict b, T pad, int n) {
-  for (int i = 0; i < n; ++i) dst[i] = Op::Apply(Op::Apply(pad, a[i]), b[i]);
-}
+// The chords that read one input row: its offset in dimensions 1.. and its linear step.
+struct ChordGroup {
+  std::vector<int> offsets;  // dims; offsets[0] unused
+  std::ptrdiff_t step = 0;
+  std::vector<Chord> chords;
+};
 
-// The members of a neighbourhood laid out for one array geometry: the linear step of each member
-// (where it reads, relative to the element it writes), its offset per dimension, and the inset:
-// the box of elements all of whose members lie inside the array.
-struct Members {
-  int count = 0;
+// The neighbourhood decomposed into row chords for one array geometry. Each input row is turned
+// once into its running extremes over every distinct chord length (doubling: lengths 2, 4, 8 ...,
+// then each length from the power of two below it and one more comparison), kept in a cache of
+// rows; an output row is then one fold per chord. The rows of the cache span [lo, hi) around the
+// input row, the outside read as the identity.
+struct ChordLayout {
   int dims = 0;
-  std::vector<int> steps;    // count
-  std::vector<int> offsets;  // count x dims, member-major
-  std::vector<int> first0;   // count: the first element along dimension 0 the member may serve
-  std::vector<int> end0;     // count: one past the last one
-  std::vector<int> insetLo;  // dims: leading border width
-  std::vector<int> insetHi;  // dims: first subscript of the trailing border
-  std::vector<int> extents;  // dims
+  std::vector<int> extents;  // of the array
+  std::vector<int> lengths;  // distinct chord lengths, ascending
+  std::vector<ChordGroup> groups;
+  int lo = 0, hi = 0;  // the span of a cached row, relative to the row's first element
+  int levels = 1;      // powers of two 1, 2, ... up to the longest chord
+  std::vector<int> slotExtents;  // dims: the kernel's extents (1 for dimension 0)
+  int slots = 1;
 };
 
-// Lists the kernel's members for the array; dilation reflects them through the centre.
-Members LayOut(MorphOp op, const ArrayN& image, const ArrayNT<unsigned char>& kernel,
-               const CVector2<int>& centre) {
-  Members m;
-  m.dims = image.GetDimsNum();
-  CVector2<int> steps;
-  NHoodSteps::GetKernelSteps(image.GetSteps(), kernel, centre, steps);
-  Array2dT<int> table;
-  NHoodSteps::GetKernelSubIndices(kernel, centre, table);
-
+// Lists the kernel's chords for the array; dilation reflects them through the centre.
+ChordLayout LayOutChords(MorphOp op, const ArrayN& image, const ArrayNT<unsigned char>& kernel,
+                         const CVector2<int>& centre) {
+  ChordLayout c;
+  const int nd = image.GetDimsNum();
+  c.dims = nd;
+  c.extents.resize(nd);
+  for (int d = 0; d < nd; ++d) c.extents[d] = image.GetDim(d);
+  const CVector2<int>& steps = image.GetSteps();
   // Reading at in[i - offset] is reading at the negated offset.
   const int sign = op == MorphOp::Dilate ? -1 : 1;
-  const int kdims = kernel.GetDimsNum();
-  m.count = steps.GetSize();
-  m.steps.resize(m.count);
-  m.offsets.assign(static_cast<size_t>(m.count) * m.dims, 0);
-  m.first0.resize(m.count);
-  m.end0.resize(m.count);
-  m.extents.resize(m.dims);
-  for (int d = 0; d < m.dims; ++d) m.extents[d] = image.GetDim(d);
-  m.insetLo.assign(m.dims, 0);
-  m.insetHi = m.extents;
-  const int n0 = m.extents[0];
-  for (int k = 0; k < m.count; ++k) {
-    m.steps[k] = sign * steps[k];
-    for (int d = 0; d < kdims && d < m.dims; ++d) {
-      const int o = sign * table(k, d);
-      m.offsets[static_cast<size_t>(k) * m.dims + d] = o;
-      m.insetLo[d] = std::max(m.insetLo[d], -o);
-      m.insetHi[d] = std::min(m.insetHi[d], m.extents[d] - o);
+  const int k0 = kernel.GetDim(0);
+  const unsigned char* mask = kernel.GetOriginPtr();
+  const int kernelRows = kernel.GetNumRoiEl() / k0;
+  c.slotExtents.assign(nd, 1);
+  for (int d = 1; d < nd; ++d) c.slotExtents[d] = kernel.GetDim(d);
+
+  std::vector<int> sub(nd, 0);  // subscript of the kernel row in dimensions 1..
+  std::vector<std::pair<int, int>> runs;  // (start, length) of the current group
+  int longest = 0;
+  for (int r = 0; r < kernelRows; ++r) {
+    const unsigned char* row = mask + static_cast<std::ptrdiff_t>(r) * k0;
+    runs.clear();
+    for (int x = 0; x < k0;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      int e = x;
+      while (e < k0 && row[e]) ++e;
+      // Members x .. e - 1 read at offsets sign * (x - c0) .. sign * (e - 1 - c0).
+      const int a = sign * (x - centre[0]), b = sign * (e - 1 - centre[0]);
+      runs.emplace_back(std::min(a, b), e - x);
+      longest = std::max(longest, e - x);
+      x = e;
     }
-    const int o0 = m.offsets[static_cast<size_t>(k) * m.dims];
-    m.first0[k] = std::clamp(-o0, 0, n0);
-    m.end0[k] = std::clamp(n0 - o0, 0, n0);
+    if (!runs.empty()) {
+      ChordGroup g;
+      g.offsets.assign(nd, 0);
+      for (int d = 1; d < nd; ++d) {
+        g.offsets[d] = sign * (sub[d] - centre[d]);
+        g.step += static_cast<std::ptrdiff_t>(g.offsets[d]) * steps[d];
+      }
+      for (const auto& run : runs) {
+        c.lengths.push_back(run.second);
+        g.chords.push_back(Chord{run.first, run.second});  // the length for now
+      }
+      c.groups.push_back(std::move(g));
+    }
+    for (int d = 1; d < nd; ++d) {
+      if (++sub[d] < kernel.GetDim(d)) break;
+      sub[d] = 0;
+    }
   }
-  return m;
+  std::sort(c.lengths.begin(), c.lengths.end());
+  c.lengths.erase(std::unique(c.lengths.begin(), c.lengths.end()), c.lengths.end());
+  const int n0 = c.extents[0];
+  c.lo = 0;
+  c.hi = n0;
+  for (ChordGroup& g : c.groups)
+    for (Chord& ch : g.chords) {
+      const int length = ch.lengthIndex;
+      ch.lengthIndex = static_cast<int>(
+          std::lower_bound(c.lengths.begin(), c.lengths.end(), length) - c.lengths.begin());
+      c.lo = std::min(c.lo, ch.start);
+      c.hi = std::max(c.hi, ch.start + length - 1 + n0);
+    }
+  while ((2 << (c.levels - 1)) <= longest) ++c.levels;
+  long long slots = 1;
+  for (int d = 1; d < nd; ++d) slots *= c.slotExtents[d];
+  c.slots = static_cast<int>(std::min<long long>(slots, 256));
+  return c;
 }
 
 // Everything one pass needs, shared by its slab tasks.
@@ -94,8 +137,9 @@ template <typename T>
 struct PassData {
   const T* in;
   T* out;
-  const Members* members;
+  const ChordLayout* layout;
   T pad;
+  T identity;  // of the operation: what the outside of a row reads as
   CVector2<int> dims;
   CVector2<int> steps;
   Exception error;  // the first failure of a task, reported after the operation
@@ -103,52 +147,97 @@ struct PassData {
 
 enum PassError { kPassOk = 0, kPassException = 1, kPassOutOfMemory = 2 };
 
-// Runs the members over one row (dimension 0) whose first element sits at linear index `row`.
-template <typename T, typename Op>
-void ProcessRow(const PassData<T>& p, int row, const CSafeVector<int>& subs) {
-  const Members& m = *p.members;
-  const int n0 = m.extents[0];
+// A slab task's rows of running extremes: one slot per input row it may read, the slot of a row
+// chosen by its subscripts modulo the kernel's extents, so that the rows an output row reads
+// never evict each other (with at most 256 slots a miss only recomputes).
+template <typename T>
+class ChordCache {
+public:
+  ChordCache(const ChordLayout& c, const detail::RowKernels<T>& k)
+      : c_(c), k_(k), width_(c.hi - c.lo), tags_(c.slots, -1),
+        rows_(static_cast<std::size_t>(c.slots) * c.lengths.size() * (c.hi - c.lo)),
+        levels_(static_cast<std::size_t>(c.levels) * (c.hi - c.lo)) {}
+
+  // The running extremes of the input row at `row` (subscripts `subs` + the group's offsets),
+  // for length index 0; index li follows at li * Width().
+  const T* Row(const T* in, std::ptrdiff_t row, const int* subs, const int* offsets, T identity) {
+    int slot = 0, scale = 1;
+    for (int d = 1; d < c_.dims; ++d) {
+      slot += ((subs[d] + offsets[d]) % c_.slotExtents[d]) * scale;
+      scale *= c_.slotExtents[d];
+    }
+    slot %= c_.slots;
+    T* base = &rows_[static_cast<std::size_t>(slot) * c_.lengths.size() * width_];
+    if (tags_[slot] != row) {
+      Fill(in + row, base, identity);
+      tags_[slot] = row;
+    }
+    return base - c_.lo;
+  }
+  int Width() const { return width_; }
+
+private:
+  void Fill(const T* in, T* base, T identity) {
+    const int n0 = c_.extents[0], w = width_;
+    // Level 0: the row itself, NaN read as the identity, the outside as the identity.
+    T* level = &levels_[0];
+    std::fill(level, level - c_.lo, identity);
+    k_.start(level - c_.lo, identity, in, n0);
+    std::fill(level - c_.lo + n0, level + w, identity);
+    // Level q: extremes over 2^q elements.
+    for (int q = 1; q < c_.levels; ++q) {
+      const int half = 1 << (q - 1);
+      const T* prev = &levels_[static_cast<std::size_t>(q - 1) * w];
+      k_.pair(&levels_[static_cast<std::size_t>(q) * w], prev, prev + half, w - 2 * half + 1);
+    }
+    // Each length L from the power of two p <= L: the extremes over [j, j + p) and
+    // [j + L - p, j + L).
+    for (std::size_t li = 0; li < c_.lengths.size(); ++li) {
+      const int length = c_.lengths[li];
+      int q = 0;
+      while ((2 << q) <= length) ++q;
+      const T* p = &levels_[static_cast<std::size_t>(q) * w];
+      k_.pair(base + li * w, p, p + (length - (1 << q)), w - length + 1);
+    }
+  }
+
+  const ChordLayout& c_;
+  const detail::RowKernels<T>& k_;
+  int width_;
+  std::vector<std::ptrdiff_t> tags_;
+  std::vector<T> rows_;
+  std::vector<T> levels_;
+};
+
+// Runs the chords over one output row (dimension 0) whose first element sits at linear index
+// `row`: one fold per chord whose input row lies inside the array.
+template <typename T>
+void ProcessRow(const PassData<T>& p, ChordCache<T>& cache, std::vector<const T*>& sources,
+                const detail::RowKernels<T>& k, std::ptrdiff_t row, const CSafeVector<int>& subs) {
+  const ChordLayout& c = *p.layout;
+  const int n0 = c.extents[0];
+  sources.clear();
+  for (const ChordGroup& g : c.groups) {
+    bool inside = true;
+    for (int d = 1; d < c.dims && inside; ++d) {
+      const int j = subs[d] + g.offsets[d];
+      inside = j >= 0 && j < c.extents[d];
+    }
+    if (!inside) continue;
+    const T* base = cache.Row(p.in, row + g.step, &subs[0], g.offsets.data(), p.identity);
+    for (const Chord& ch : g.chords)
+      sources.push_back(base + static_cast<std::ptrdiff_t>(ch.lengthIndex) * cache.Width() +
+                        ch.start);
+  }
   T* out = p.out + row;
-  const T* in = p.in + row;
-
-  bool inner = true;
-  for (int d = 1; d < m.dims; ++d) {
-    const int j = subs[d];
-    if (j < m.insetLo[d] || j >= m.insetHi[d]) inner = false;
+  if (sources.empty()) {
+    std::fill(out, out + n0, p.pad);
+    return;
   }
-  int lo = 0, hi = 0;  // the inset part of the row: no member leaves the array there
-  if (inner && m.count > 0 && m.insetLo[0] < m.insetHi[0]) {
-    lo = m.insetLo[0];
-    hi = m.insetHi[0];
-    const int n = hi - lo;
-    if (m.count == 1) {
-      std::fill(out + lo, out + hi, p.pad);
-      Fold<T, Op>(out + lo, in + lo + m.steps[0], n);
-    } else {
-      Fold2<T, Op>(out + lo, in + lo + m.steps[0], in + lo + m.steps[1], p.pad, n);
-      for (int k = 2; k < m.count; ++k) Fold<T, Op>(out + lo, in + lo + m.steps[k], n);
-    }
-  }
-
-  // The border: the parts of the row outside the inset, each member clipped to where it reads
-  // inside the array.
-  const int parts[2][2] = {{0, lo}, {hi, n0}};
-  for (const auto& part : parts) {
-    if (part[0] >= part[1]) continue;
-    std::fill(out + part[0], out + part[1], p.pad);
-    for (int k = 0; k < m.count; ++k) {
-      const int* o = &m.offsets[static_cast<size_t>(k) * m.dims];
-      bool reads = true;
-      for (int d = 1; d < m.dims && reads; ++d) {
-        const int j = subs[d] + o[d];
-        reads = j >= 0 && j < m.extents[d];
-      }
-      if (!reads) continue;
-      const int a = std::max(part[0], m.first0[k]);
-      const int b = std::min(part[1], m.end0[k]);
-      if (a < b) Fold<T, Op>(out + a, in + a + m.steps[k], b - a);
-    }
-  }
+  k.start(out, p.pad, sources[0], n0);
+  std::size_t s = 1;
+  for (; s + 3 <= sources.size(); s += 3) k.fold3(out, sources[s], sources[s + 1], sources[s + 2], n0);
+  for (; s < sources.size(); ++s) k.fold(out, sources[s], n0);
 }
 
 // One slab of rows: subscripts [first, last) of the last dimension (the whole array when it has
@@ -172,8 +261,11 @@ public:
         start[nd - 1] = first_;
         end[nd - 1] = last_;
       }
+      const detail::RowKernels<T>& k = detail::RowKernelsFor<T>(Op::kMaximum);
+      ChordCache<T> cache(*data_.layout, k);
+      std::vector<const T*> sources;
       for (Strider rows(start, end, data_.dims, data_.steps); !rows.isEnd(); ++rows)
-        ProcessRow<T, Op>(data_, rows.GetCurrentIndex(), rows.GetIndex());
+        ProcessRow<T>(data_, cache, sources, k, rows.GetCurrentIndex(), rows.GetIndex());
     } catch (const Exception& e) {
       // Slabs run at the same time: only the first to fail writes the details.
       if (status_.SetFirstErrorCode(kPassException)) data_.error = e;
@@ -189,12 +281,13 @@ private:
   int last_;
 };
 
-// One pass of the members from `in` to `out`, split into slabs along the last dimension that run
+// One pass of the chords from `in` to `out`, split into slabs along the last dimension that run
 // concurrently: each writes its own rows of `out` and reads `in` only, so the result is the same
 // for any thread count.
 template <typename T, typename Op>
-void RunPass(const ArrayNT<T>& in, ArrayNT<T>& out, const Members& members, T pad) {
-  PassData<T> data{in.GetOriginPtr(), out.GetOriginPtr(), &members, pad,
+void RunPass(const ArrayNT<T>& in, ArrayNT<T>& out, const ChordLayout& layout, T pad) {
+  const T identity = Op::kMaximum ? DilationIdentity<T>() : ErosionIdentity<T>();
+  PassData<T> data{in.GetOriginPtr(), out.GetOriginPtr(), &layout, pad, identity,
                    in.GetDims(),      in.GetSteps(),      Exception()};
   CTOp status;
   CTOperation operation;
@@ -214,16 +307,7 @@ void RunPass(const ArrayNT<T>& in, ArrayNT<T>& out, const Members& members, T pa
   }
 }
 
-// A kernel of ones of extent `length` along dimension d only.
-ArrayNT<unsigned char> LineKernel(int dims, int d, int length) {
-  CVector2<int> extents(dims);
-  for (int k = 0; k < dims; ++k) extents[k] = k == d ? length : 1;
-  ArrayNT<unsigned char> line(extents);
-  std::fill(line.GetOriginPtr(), line.GetOriginPtr() + length, static_cast<unsigned char>(1));
-  return line;
-}
-
-// A line of a box along dimension d >= 1, in place: every element becomes the Op of the elements
+// A line of a box along dimension d >= 2, in place: every element becomes the Op of the elements
 // back .. ahead positions away along d (clipped to the array; the element itself always counts,
 // so no padding is needed). A slice is the contiguous block of the dimensions below d at one
 // subscript of d; the old values of the last `back` slices wait in a ring, so no temporary of the
@@ -237,6 +321,7 @@ struct LineRange {
 
 template <typename T, typename Op>
 void LineInPlace(T* base, int slice, int n, int back, int ahead, const LineRange& range) {
+  const detail::RowKernels<T>& k = detail::RowKernelsFor<T>(Op::kMaximum);
   const int first = range.first, width = range.last - range.first;
   VectorNT<T> ring(width * (back + 1));
   for (int blk = range.blockFirst; blk < range.blockLast; ++blk) {
@@ -246,9 +331,9 @@ void LineInPlace(T* base, int slice, int n, int back, int ahead, const LineRange
       T* saved = &ring[(j % (back + 1)) * width];
       std::copy(cur, cur + width, saved);
       for (int o = 1; o <= back && j - o >= 0; ++o)
-        Fold<T, Op>(cur, &ring[((j - o) % (back + 1)) * width], width);
+        k.fold(cur, &ring[((j - o) % (back + 1)) * width], width);
       for (int o = 1; o <= ahead && j + o < n; ++o)
-        Fold<T, Op>(cur, cur + static_cast<std::ptrdiff_t>(o) * slice, width);
+        k.fold(cur, cur + static_cast<std::ptrdiff_t>(o) * slice, width);
     }
   }
 }
@@ -279,7 +364,7 @@ void LineInPlaceConcurrent(ArrayNT<T>& data, int d, int back, int ahead) {
   const int slice = data.GetSteps()[d];
   const int n = data.GetDim(d);
   int blocks = 1;
-  for (int k = d + 1; k < nd; ++k) blocks *= data.GetDim(k);
+  for (int q = d + 1; q < nd; ++q) blocks *= data.GetDim(q);
   const bool byBlocks = blocks > 1;
   const int extent = byBlocks ? blocks : slice;
   const int parts = byBlocks ? std::min(8, blocks) : std::max(1, std::min(8, slice / kLineColumns));
@@ -297,34 +382,37 @@ template <typename T, typename Op>
 void Apply(MorphOp op, const ArrayNT<T>& in, ArrayNT<T>& out,
            const ArrayNT<unsigned char>& kernel, const CVector2<int>& centre, T pad) {
   const int nd = in.GetDimsNum();
-  int elements = 1, members = 0, lines = 0;
+  int elements = 1, members = 0;
+  bool deep = false;  // extent > 1 beyond the first two dimensions
   for (int d = 0; d < nd; ++d) {
     elements *= kernel.GetDim(d);
-    if (kernel.GetDim(d) > 1) ++lines;
+    if (d >= 2 && kernel.GetDim(d) > 1) deep = true;
   }
   const unsigned char* k = kernel.GetOriginPtr();
   for (int i = 0; i < elements; ++i) members += k[i] != 0;
 
-  if (members != elements || lines < 2) {
-    Members m = LayOut(op, in, kernel, centre);
-    RunPass<T, Op>(in, out, m, pad);
+  if (members != elements || !deep) {
+    const ChordLayout chords = LayOutChords(op, in, kernel, centre);
+    RunPass<T, Op>(in, out, chords, pad);
     return;
   }
 
-  // A box: the line of the first dimension of extent > 1 from `in` to `out`, then each further
-  // line in place in `out`. Dilation reads at -offset, so its reach back and ahead swap.
-  bool first = true;
-  CVector2<int> lineCentre(nd);
+  // A box reaching beyond the first two dimensions: its face in dimensions 0 and 1 from `in` to
+  // `out` by chords, then each further line in place in `out`. Dilation reads at -offset, so its
+  // reach back and ahead swap.
+  CVector2<int> faceExtents(nd), faceCentre(nd);
   for (int d = 0; d < nd; ++d) {
+    faceExtents[d] = d < 2 ? kernel.GetDim(d) : 1;
+    faceCentre[d] = d < 2 ? centre[d] : 0;
+  }
+  ArrayNT<unsigned char> face(faceExtents);
+  std::fill(face.GetOriginPtr(), face.GetOriginPtr() + face.GetNumRoiEl(),
+            static_cast<unsigned char>(1));
+  const ChordLayout chords = LayOutChords(op, in, face, faceCentre);
+  RunPass<T, Op>(in, out, chords, pad);
+  for (int d = 2; d < nd; ++d) {
     const int length = kernel.GetDim(d);
     if (length < 2) continue;
-    if (first) {
-      for (int q = 0; q < nd; ++q) lineCentre[q] = q == d ? centre[d] : 0;
-      Members m = LayOut(op, in, LineKernel(nd, d, length), lineCentre);
-      RunPass<T, Op>(in, out, m, pad);
-      first = false;
-      continue;
-    }
     const int before = centre[d], after = length - 1 - centre[d];
     if (op == MorphOp::Dilate)
       LineInPlaceConcurrent<T, Op>(out, d, after, before);
@@ -332,7 +420,6 @@ void Apply(MorphOp op, const ArrayNT<T>& in, ArrayNT<T>& out,
       LineInPlaceConcurrent<T, Op>(out, d, before, after);
   }
 }
-
 
 // The failure texts of one entry point.
 struct Texts {

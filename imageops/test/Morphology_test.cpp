@@ -110,6 +110,66 @@ TYPED_TEST(MorphologyTyped, MatchesReferenceOnEveryShapeAndNeighbourhood) {
   }
 }
 
+// Masks whose rows break into chords of several lengths, the shared rows of running extremes
+// they read, and the boxes that reach beyond two dimensions: long lines (lengths up to and past a
+// power of two), a disk, a cross, boxes of odd and even sizes, a 3-D ball and boxes, on arrays
+// wider than the neighbourhoods and with NaN and infinities in the data.
+std::vector<unsigned char> Disk(int size, int r2) {
+  std::vector<unsigned char> m(static_cast<std::size_t>(size * size));
+  const int c = (size - 1) / 2;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      m[static_cast<std::size_t>(x + y * size)] = (x - c) * (x - c) + (y - c) * (y - c) <= r2;
+  return m;
+}
+
+std::vector<unsigned char> Ball18() {
+  std::vector<unsigned char> m(27);
+  for (int i = 0; i < 27; ++i)
+    m[static_cast<std::size_t>(i)] = (i % 3 != 1) + (i / 3 % 3 != 1) + (i / 9 != 1) <= 2;
+  return m;
+}
+
+TYPED_TEST(MorphologyTyped, MatchesReferenceOnChordsAndLongLines) {
+  using T = TypeParam;
+  std::mt19937 rng(13);
+  const std::vector<Nhood> nhoods = {
+      {"line 31", {31, 1}, {}},
+      {"line 16", {16}, {}},
+      {"line 17", {17, 1}, {}},
+      {"disk 15 (r^2 <= 56)", {15, 15}, Disk(15, 56)},
+      {"even disk 8", {8, 8}, Disk(8, 10)},
+      {"cross 3 x 3", {3, 3}, {0, 1, 0, 1, 1, 1, 0, 1, 0}},
+      {"box 7 x 7", {7, 7}, {}},
+      {"box 6 x 4", {6, 4}, {}},
+      {"ball of 18", {3, 3, 3}, Ball18()},
+      {"box 5 x 1 x 4", {5, 1, 4}, {}},
+      {"box 4 x 3 x 2 x 3", {4, 3, 2, 3}, {}},
+      {"random mask 9 x 3 x 3", {9, 3, 3}, testdata::Bits(81, rng, 0.6)},
+  };
+  for (const Extents& shape :
+       {Extents{70}, Extents{45, 23}, Extents{40, 9, 5}, Extents{33, 4, 3, 5}}) {
+    std::vector<T> in = testdata::Random<T>(static_cast<std::size_t>(reference::Count(shape)), rng,
+                                            /*withNaN=*/true);
+    std::vector<T> out(in.size());
+    ArrayNT<T> output = View(out, shape);
+    for (const Nhood& n : nhoods) {
+      if (n.extents.size() > shape.size()) continue;
+      SCOPED_TRACE(std::string(n.name) + " on " + Text(shape));
+      std::vector<unsigned char> mask = MaskOf(n);
+      const ArrayNT<unsigned char> nhood = View(mask, n.extents);
+      imageops::Dilate(View(in, shape), nhood, output);
+      EXPECT_TRUE(SameValues(out, reference::Morphology(true, in, shape, mask, n.extents,
+                                                        imageops::DilationIdentity<T>())))
+          << "Dilate";
+      imageops::Erode(View(in, shape), nhood, output);
+      EXPECT_TRUE(SameValues(out, reference::Morphology(false, in, shape, mask, n.extents,
+                                                        imageops::ErosionIdentity<T>())))
+          << "Erode";
+    }
+  }
+}
+
 // A padding value of the caller's replaces the identity wherever nothing inside is read, and only
 // there: 0/1 data (a logical image) erodes with 1 outside, not with the type's maximum.
 TYPED_TEST(MorphologyTyped, TakesTheCallersPadding) {

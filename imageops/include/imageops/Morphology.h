@@ -31,13 +31,18 @@ namespace imageops {
 /// share memory".
 ///
 /// Cost: the neighbourhood is first cropped to the members that can reach inside the input (a
-/// copy of at most its own size). Then rows along dimension 0 are processed one member at a time
-/// over contiguous memory: the inner loop is a load, a compare and a store, with no bounds test
-/// (the border outside the inset is clipped per member and row, never per element). The rows are
-/// split into slabs along the last dimension, run as block tasks of one CTOperation whose failures
-/// travel through a shared CTOp error code. A box of ones runs as one line per dimension
-/// (k0 + k1 + ... comparisons per element instead of k0 * k1 * ...), the second and later lines in
-/// place with a ring of saved slices (no temporary of the array's size).
+/// copy of at most its own size), then decomposed into row chords: runs of members along
+/// dimension 0. Each input row is turned once into its running extremes over every distinct chord
+/// length (doubling: about log2 of the longest length plus one comparison per distinct length
+/// and element), kept in a small cache of rows; an output row is then one comparison per chord
+/// and element, over contiguous memory with no bounds test (the outside of a row reads as the
+/// identity). So a line of any length costs a few comparisons per element, and a disk of
+/// diameter 15 (15 chords of 5 distinct lengths) about 25. The row loops are chosen once per
+/// process: AVX2 where the CPU has it, the baseline elsewhere and on Windows. The rows are split
+/// into slabs along the last dimension, run as block tasks of one CTOperation whose failures
+/// travel through a shared CTOp error code. A box reaching beyond the first two dimensions runs
+/// as its face in dimensions 0 and 1, then one line per further dimension in place with a ring
+/// of saved slices (no temporary of the array's size).
 ///
 /// Available for T = unsigned char (uint8_t), unsigned short (uint16_t), short (int16_t), float
 /// and double (IsImageType<T>).
