@@ -6,6 +6,7 @@
 // symmetric, so reflection plays no part): a difference fails the benchmark.
 #include <benchmark/benchmark.h>
 
+#include <blockpar/CThreadPool.h>
 #include <imageops/Morphology.h>
 #include <ndarray/ndarray.h>
 
@@ -117,6 +118,7 @@ void Ours(const Case& c, const std::vector<T>& in, std::vector<T>& out) {
 
 template <typename T>
 void BM_Ours(benchmark::State& state, Case c) {
+  CThreadPool::SetThreadCount(1);  // one thread, as OpenCV's side
   const std::size_t n = static_cast<std::size_t>(c.width) * c.height * c.depth;
   const std::vector<T> in = RandomData<T>(n);
   std::vector<T> out(n);
