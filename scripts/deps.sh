@@ -13,6 +13,8 @@ declare -A groups=(
   [fuzz]="clang libclang-rt-14-dev"
   [valgrind]="valgrind"
   [tidy]="clang-tidy"
+  [docs]="doxygen"
+  [packaging]="dpkg-dev zip pkgconf"
 )
 
 selected=("$@")

@@ -12,7 +12,9 @@
 #   7. valgrind memcheck over every unit-test program (scripts/test-valgrind.sh);
 #   8. clang-tidy over the libraries' sources (scripts/test-tidy.sh);
 #   9. hostile host input: sanitized modules called with bad arguments in octave-cli
-#      (scripts/test-hostile.sh).
+#      (scripts/test-hostile.sh);
+#  10. the API reference: Doxygen over the installed headers and docs/, no warning allowed
+#      (scripts/docs.sh, about 2 s).
 # Missing packages are installed with apt-get (scripts/deps.sh).
 #   bash scripts/test.sh
 set -euo pipefail
@@ -49,3 +51,6 @@ bash scripts/test-tidy.sh
 
 echo "== hostile host input (modules and libraries under AddressSanitizer, in octave-cli)"
 bash scripts/test-hostile.sh
+
+echo "== API reference (Doxygen, warnings are errors)"
+bash scripts/docs.sh

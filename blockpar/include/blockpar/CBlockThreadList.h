@@ -21,6 +21,7 @@ public:
 
   /// Appends `task`; throws std::bad_alloc, list unchanged, when the storage cannot grow.
   void Add(CBlockThread* task) { m_tasks.push_back(task); }
+  /// Number of entries, null ones included.
   int Size() const { return static_cast<int>(m_tasks.size()); }
   /// The entry at `index`, which lies in 0 .. Size() - 1.
   CBlockThread* operator[](int index) const { return m_tasks[static_cast<std::size_t>(index)]; }

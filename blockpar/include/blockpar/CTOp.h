@@ -24,8 +24,11 @@
 /// Cost: construction allocates the cell; copies and the three accessors are O(1).
 class BLOCKPAR_API CTOp {
 public:
+  /// An operation with an error cell of its own, holding 0.
   CTOp();
+  /// Shares the source's error cell.
   CTOp(const CTOp& other);
+  /// Gives up this operation's cell and shares the source's.
   CTOp& operator=(const CTOp& other);
   /// Releases the error cell and forgets it.
   virtual ~CTOp();

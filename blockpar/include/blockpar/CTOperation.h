@@ -30,6 +30,7 @@
 class BLOCKPAR_API CTOperation {
 public:
   CTOperation();
+  /// Shares the source's task list and copies its threading switch.
   CTOperation(const CTOperation& other);
   /// Shares the source's list; the target's own list goes as with its destruction.
   CTOperation& operator=(const CTOperation& other);
@@ -67,8 +68,11 @@ public:
   void runConcurrent();
   /// Calls `Clear` through the virtual table.
   void Empty();
+  /// Number of tasks in the list, null entries included.
   int GetThreadsNum() const;
+  /// The threading switch: whether runConcurrent may use the pool.
   bool GetThreading() const;
+  /// Sets the threading switch; off, runConcurrent runs the tasks as run does.
   void SetThreading(bool threading);
 
 private:

@@ -20,14 +20,19 @@
 /// from a step leaves `Run` at once.
 class BLOCKPAR_API CTOperation2d : public CTOp {
 public:
+  /// An operation with an error cell of its own (0) and RoiData all 0.
   CTOperation2d();
+  /// Shares the source's error cell and copies RoiData.
   CTOperation2d(const CTOperation2d& other);
+  /// Shares the source's error cell and copies RoiData.
   CTOperation2d& operator=(const CTOperation2d& other);
   ~CTOperation2d() override;
 
   /// Works on the region; `roi` is this object's own `RoiData`.
   virtual void ProcessRoi(int* roi) = 0;
+  /// The last step of Run; does nothing here.
   virtual void Finalize();
+  /// The first step of Run; does nothing here.
   virtual void PreProcess();
   /// Sets up the region, typically by filling `RoiData`.
   virtual void PrepareRoi() = 0;
@@ -36,6 +41,7 @@ public:
   /// For derived classes and their callers; returns -1 here and is not called by `Run`.
   virtual int MemorySizePerRoi();
 
+  /// PreProcess, PrepareRoi, ProcessRoi(RoiData), Finalize, in that order.
   void Run();
 
   /// The region record; set to 0 and copied here, its meaning given by the derived class.

@@ -37,6 +37,7 @@ public:
   ~ArrayN() override;
 
   using VectorN::operator=;
+  /// The channel layout given at construction or by SetChannelType.
   eChannelsType GetChannelType() const override;
   /// Shares the source's elements and copies its geometry; self-assignment does nothing.
   virtual ArrayN& operator=(const ArrayN& other);
@@ -55,29 +56,50 @@ public:
 
   // Channel layouts: channels per pixel, planes, and both together. "Illegal input value" for a
   // code outside 0 to 13.
+  /// Channels per pixel of the layout (1 for the planar layouts).
   static int GetPixelChannelsNum(eChannelsType layout);
+  /// Planes of the layout (1 for the interleaved layouts).
   static int GetLayoutPlanesNum(eChannelsType layout);
+  /// Channels of the layout in all: channels per pixel times planes.
   static int GetLayoutChannelsNum(eChannelsType layout);
 
   // Accessors. The indexed forms answer as if further dimensions of extent 1 with ROI start 0
   // followed the last one; the index must not be negative.
+  /// Number of dimensions.
   int GetDimsNum() const { return dimsNum; }
+  /// The extents, one per dimension (the vector itself, not a copy).
   const CVector2<int>& GetDims() const { return dims; }
+  /// Extent of dimension i; 1 beyond the last dimension.
   int GetDim(int i) const { return i < dimsNum ? dims[i] : 1; }
+  /// The steps in elements, one per dimension: step 0 is 1 for a single-channel array.
   const CVector2<int>& GetSteps() const { return steps; }
+  /// Step of dimension i in elements; 1 beyond the last dimension.
   int GetStep(int i) const { return i < dimsNum ? steps[i] : 1; }
+  /// The ROI's first subscripts (0-based), one per dimension.
   const CVector2<int>& GetRoiStarts() const { return roiStarts; }
+  /// The same vector as GetRoiStarts.
   const CVector2<int>& GetStartingPoints() const { return roiStarts; }
+  /// The ROI's first subscript in dimension i; 0 beyond the last dimension.
   int GetStartingPoint(int i) const { return i < dimsNum ? roiStarts[i] : 0; }
+  /// The ROI's extents, one per dimension.
   const CVector2<int>& GetRoiSizes() const { return roiSizes; }
+  /// The ROI's extent in dimension i; 1 beyond the last dimension.
   int GetRoiSize(int i) const { return i < dimsNum ? roiSizes[i] : 1; }
+  /// The 2-D view's ROI size.
   Size2d<int> GetRoiSize() const { return Size2d<int>{roi.width, roi.height}; }
+  /// The 2-D view's ROI width (along dimension 0).
   int GetWidth() const { return roi.width; }
+  /// The 2-D view's ROI height (along dimension 1).
   int GetHeight() const { return roi.height; }
+  /// The 2-D view's ROI rectangle, in memory coordinates.
   Roi2d<int> GetRoi() const { return roi; }
+  /// The extents of dimensions 0 and 1.
   Size2d<int> GetMemSize() const { return Size2d<int>{GetDim(0), GetDim(1)}; }
+  /// Bytes from one row of the 2-D view to the next.
   int GetRowStep() const { return rowStep; }
+  /// Bytes from one plane of the 2-D view to the next.
   int GetPlaneStep() const { return planeStep; }
+  /// Number of planes of the 2-D view.
   int GetPlanesNum() const { return planesNum; }
   /// Stores the code only; no count, step or size is recomputed.
   void SetChannelType(eChannelsType layout) { channelType = layout; }
@@ -107,9 +129,13 @@ public:
   bool isLegalMemRoi(const Roi2d<int>& r) const;
   /// Whether a footprint of the extents anchored at `anchor` stays in memory on every ROI pixel.
   bool isFilterable(const CVector2<int>& extents, const CVector2<int>& anchor) const;
+  /// The 2-D form of isFilterable: a footprint of `extent` anchored at `anchor`.
   bool isFilterable(const Size2d<int>& extent, const Point2d<int>& anchor) const;
+  /// Whether both ROIs have the same extents in every dimension.
   bool isEqualRegionSize(const ArrayN& other) const;
+  /// Whether both ROIs have the same starts and extents in every dimension.
   bool isEqualRegion(const ArrayN& other) const;
+  /// Whether both arrays have the same extents in every dimension.
   bool isEqualDim(const ArrayN& other) const;
   /// Whether the ROI's rows follow each other without gaps (ROI width in bytes == row step).
   bool isContinuousRowsMemory() const;
@@ -127,6 +153,7 @@ public:
   void Squeeze();
   /// New extents and layout for the same elements; the ROI becomes the whole array.
   void Reshape(const CVector2<int>& extents, eChannelsType layout);
+  /// Reshape keeping the current layout.
   void Reshape(const CVector2<int>& extents);
   /// Reads the extent of dimension 1 (1 to 4) as a number of planes of a single-row image.
   void SetRows2Channels();
@@ -158,16 +185,27 @@ private:
 
 protected:
   // The state every constructor starts from, before its Init or copy.
+  /// Number of dimensions.
   int dimsNum = 0;
+  /// Planes of the 2-D view.
   int planesNum = 0;
+  /// Bytes from row to row in the 2-D view.
   int rowStep = 0;
+  /// Bytes from plane to plane in the 2-D view.
   int planeStep = 0;
+  /// The 2-D view's ROI, in memory coordinates.
   Roi2d<int> roi{0, 0, 0, 0};
+  /// The 2-D view's memory size.
   Size2d<int> memSize{0, 0};
+  /// The channel layout.
   eChannelsType channelType = C1;
+  /// Extents, one per dimension.
   CVector2<int> dims;
+  /// Steps in elements, one per dimension.
   CVector2<int> steps;
+  /// The ROI's first subscripts.
   CVector2<int> roiStarts;
+  /// The ROI's extents.
   CVector2<int> roiSizes;
 };
 

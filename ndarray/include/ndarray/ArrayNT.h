@@ -15,8 +15,10 @@
 template <typename T>
 class ArrayNT : public ArrayN {
 public:
+  /// An array of T of the extents (one per dimension) and layout.
   explicit ArrayNT(const CVector2<int>& extents, eChannelsType layout = C1)
       : ArrayN(IppDataTypeOf<T>::value, extents, layout) {}
+  /// A 2-D array of T of size.width x size.height pixels of the layout.
   explicit ArrayNT(const Size2d<int>& size, eChannelsType layout = C1)
       : ArrayN(IppDataTypeOf<T>::value, size, layout) {}
 

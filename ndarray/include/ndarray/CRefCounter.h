@@ -17,8 +17,11 @@
 /// decrement reaches zero frees the counter, so copies may be made and dropped on several threads.
 class NDARRAY_API CRefCounter {
 public:
+  /// The sole holder of a fresh counter.
   CRefCounter();
+  /// One more holder of the source's counter.
   CRefCounter(const CRefCounter& other);
+  /// Lets go of this object's counter, then holds the source's (CopyLogical).
   CRefCounter& operator=(const CRefCounter& other);
   virtual ~CRefCounter();
 

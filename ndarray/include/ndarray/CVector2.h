@@ -30,18 +30,24 @@ public:
   /// Gives the vector n fresh, uninitialised elements (none for 0), discarding the old contents.
   /// A negative n is refused before anything changes; a failed allocation leaves it empty.
   virtual void Resize(int n);
+  /// Number of elements.
   virtual int GetSize() const { return size; }
 
   /// Copies the source's values, resizing this vector first only when the sizes differ; with equal
   /// sizes the values land in the storage this vector already has (and its sharers see them).
   void CopyFrom(const CVector2& other);
 
+  /// Element i, unchecked: i lies in 0 .. GetSize() - 1.
   T& operator[](int i) const { return data[i]; }
+  /// The first element (null when empty).
   T* GetData() const { return data; }
 
 protected:
+  /// The elements.
   T* data;
+  /// Number of elements.
   int size;
+  /// Whether the elements are lent by the caller (never freed here).
   bool isExternal;
 
 private:
@@ -54,8 +60,10 @@ private:
 template <typename T>
 class NDARRAY_API CSafeVector : public CVector2<T> {
 public:
+  /// n uninitialised elements (none for 0), owned by a fresh counter.
   explicit CSafeVector(int n = 0);
 
+  /// Element i; "index is out of range" unless 0 <= i < GetSize().
   T& operator[](int i) const {
     if (static_cast<unsigned>(i) >= static_cast<unsigned>(this->size))
       Exception::Verify(false, "index is out of range", __FILE__, __LINE__, 0);

@@ -19,20 +19,28 @@
 ///     catch (const Exception& e) { report(e.GetErrMessage(), e.GetErrCode()); }
 class NDARRAY_API Exception {
 public:
+  /// An exception with the message as given ("Unknown Error" for null) and the code.
   Exception(const char* message = nullptr, int code = 0);
+  /// A copy of the message and code.
   Exception(const Exception& other);
+  /// Copies the message and code.
   Exception& operator=(const Exception& other);
 
   /// Throws a copy of this object; the object itself may be destroyed while the copy travels.
   [[noreturn]] virtual void Throw();
   virtual ~Exception();
+  /// Replaces the message.
   virtual void SetMessage(const std::string& message);
+  /// Replaces the code.
   virtual void SetErrCode(int code);
+  /// The message.
   virtual std::string GetErrMessage() const;
+  /// The code: 0 for a failed check, 100000 + status for a runtime failure.
   virtual int GetErrCode() const;
 
   /// Copies the message and its terminating zero; `buffer` holds GetErrMessageLength() + 1 bytes.
   void GetErrMessage(char* buffer) const;
+  /// Length of the message in bytes, without a terminating zero.
   std::uint64_t GetErrMessageLength() const;
 
   /// Throws Exception(message, code), message unchanged, when the condition is false.
@@ -45,6 +53,7 @@ public:
   /// Accepts the statuses 0, 29 and 30 (success and the two no-intersection warnings); throws
   /// "Error Message: <status text>" with the code 100000 + status for any other.
   static bool VerifyIPP(IppStatus status, const char* file, int line);
+  /// VerifyIPP without a line number.
   static bool VerifyIPP(IppStatus status, const char* file);
 
 private:

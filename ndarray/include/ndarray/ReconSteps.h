@@ -20,12 +20,17 @@ public:
   /// connectivity has more dimensions than imageDims.
   ReconSteps(int imageDims, const CVector2<int>& arraySteps,
              const ArrayNT<unsigned char>& connectivity);
+  /// Shares the source's three vectors.
   ReconSteps(const ReconSteps& other) = default;
+  /// Shares the source's three vectors; self-assignment does nothing.
   ReconSteps& operator=(const ReconSteps& other);
   ~ReconSteps() = default;
 
+  /// Every neighbour's step, in the connectivity's order.
   CVector2<int> FullSteps;
+  /// The entries of FullSteps that are >= 0, in order (the forward half).
   CVector2<int> LeadingSteps;
+  /// The entries of FullSteps that are <= 0, in order (the backward half).
   CVector2<int> TrailingSteps;
 };
 

@@ -114,12 +114,14 @@ public:
     Settle(index);
   }
 
+  /// Moves to the first element of the region.
   void GotoStart() {
     for (int d = 0; d < box_.dims; ++d) box_.sub[d] = box_.start[d];
     if (walk_.shared) ResumeFastStep();
     Settle(box_.startIndex);
   }
 
+  /// Moves to the last element of the region.
   void GotoEnd() {
     for (int d = 0; d < box_.dims; ++d) box_.sub[d] = box_.end[d] - 1;
     if (walk_.shared) ResumeFastStep();
@@ -134,17 +136,21 @@ public:
   /// The subscripts of the current position (the vector itself, not a copy). Writing one does
   /// not move the Strider: within a run the next step stores its own count of subscript 0.
   const CSafeVector<int>& GetIndex() const { return vectors_->subscripts; }
+  /// Number of dimensions walked.
   int GetDim() const { return box_.dims; }
   /// Subscript i of the current position; "index is out of range" unless 0 <= i < GetDim().
   int GetSubIndex(int i) { return vectors_->subscripts[i]; }
 
+  /// The linear index of the current position, counted from the array's origin.
   int GetCurrentIndex() const {
     // walk_.cur is always of int range; saying so spares a sign extension per element.
     NDARRAY_STRIDER_ASSUME(walk_.cur >= std::numeric_limits<int>::min() &&
                            walk_.cur <= std::numeric_limits<int>::max());
     return static_cast<int>(walk_.cur);
   }
+  /// The linear index of the region's first element.
   int GetStartIndex() const { return static_cast<int>(box_.startIndex); }
+  /// The linear index of the region's last element.
   int GetEndIndex() const { return static_cast<int>(box_.endIndex); }
 
 private:

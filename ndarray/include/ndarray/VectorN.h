@@ -26,6 +26,7 @@ public:
 
   /// Lets go of this buffer's block (freed when it was the sole owner), then shares the source's.
   virtual VectorN& operator=(const VectorN& other);
+  /// The channel layout of the elements (supplied by the derived array).
   virtual eChannelsType GetChannelType() const = 0;
   /// Number of elements.
   virtual int GetLength() const;
@@ -35,10 +36,13 @@ public:
   /// do not fit a 32-bit signed integer, are refused before anything changes.
   void Init(int n, IppDataType type);
 
+  /// Number of elements.
   int GetNumEl() const { return numEl; }
   /// Start of the element block (allocated or lent); GetNumEl() elements lie from here on.
   const void* GetBlockPtr() const { return allocPtr; }
+  /// Bytes per element.
   int GetPixelSize() const { return pixelSize; }
+  /// The element type code.
   IppDataType GetDataType() const { return dataType; }
   /// Whether the buffer may share elements with the other one; buffers cannot tell, so always true.
   bool isRoiOverlap(const VectorN& other) const;
@@ -68,12 +72,19 @@ private:
   void ReleaseBlock(bool keepSoleCounter);
 
 protected:
+  /// Bytes per element.
   int pixelSize;
+  /// The element type code.
   IppDataType dataType;
+  /// The first element in use (moved by an array's ROI).
   void* dataPtr;
+  /// The element subscripts count from (moved by an array's planes).
   void* originPtr;
+  /// Start of the block, allocated or lent.
   void* allocPtr;
+  /// Number of elements of the block.
   int numEl;
+  /// Whether the block is lent by the caller (never freed here).
   bool isExternal;
 };
 

@@ -42,9 +42,11 @@ NDARRAY_ELEMENT_TYPE(Ipp64fc, ipp64fc)
 template <typename T>
 class VectorNT : public VectorN {
 public:
+  /// n fresh, uninitialised elements of T (none for 0).
   explicit VectorNT(int n = 0) : VectorN(n, IppDataTypeOf<T>::value) {}
 
   using VectorN::operator=;
+  /// Always C1: a buffer has one channel.
   eChannelsType GetChannelType() const override { return C1; }
 
   /// The first element (null when the buffer is empty).
