@@ -23,3 +23,24 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/ndarrayConfigVersion.cmake
   ${CMAKE_CURRENT_LIST_DIR}/NdarrayMex.cmake
   DESTINATION ${NDARRAY_CMAKE_DIR})
+
+# pkg-config files (not on Windows): ndarray.pc, the module toolkit with the host adapter, for
+# `mkoctfile --mex my_module.cpp $(pkg-config --cflags --libs ndarray)`, and imageops.pc, the
+# host-free image operations. Relocatable: every path counts from the file's own folder
+# (${pcfiledir}), so an unpacked or moved SDK still works; the libraries are found at run time
+# through the run path the flags add.
+if(NOT WIN32)
+  file(RELATIVE_PATH NDARRAY_PC_TO_PREFIX "/p/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/p")
+  set(NDARRAY_PC_ADAPTER "")
+  if(TARGET mxoctave)
+    # Kept needed whatever the toolchain's --as-needed default, as ndarray_add_mex does.
+    set(NDARRAY_PC_ADAPTER "-Wl,--no-as-needed -lmxoctave ")
+  endif()
+  set(NDARRAY_MEX_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/ndarray/mex)
+  foreach(pc ndarray imageops)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in
+      ${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/${pc}.pc @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/${pc}.pc
+      DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  endforeach()
+endif()

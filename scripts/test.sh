@@ -14,7 +14,10 @@
 #   9. hostile host input: sanitized modules called with bad arguments in octave-cli
 #      (scripts/test-hostile.sh);
 #  10. the API reference: Doxygen over the installed headers and docs/, no warning allowed
-#      (scripts/docs.sh, about 2 s).
+#      (scripts/docs.sh, about 2 s);
+#  11. packaging: the .deb, the Windows .zip and the Octave package made (scripts/package.sh) and
+#      checked as a user gets them (scripts/test-packages.sh; a few minutes: the mingw libraries
+#      are built once more, without tests).
 # Missing packages are installed with apt-get (scripts/deps.sh).
 #   bash scripts/test.sh
 set -euo pipefail
@@ -54,3 +57,6 @@ bash scripts/test-hostile.sh
 
 echo "== API reference (Doxygen, warnings are errors)"
 bash scripts/docs.sh
+
+echo "== packages (.deb, Windows .zip, Octave package), made and checked"
+bash scripts/test-packages.sh
