@@ -14,7 +14,7 @@ declare -A groups=(
   [valgrind]="valgrind"
   [tidy]="clang-tidy"
   [docs]="doxygen"
-  [packaging]="dpkg-dev zip pkgconf"
+  [packaging]="dpkg-dev file pkgconf"
 )
 
 selected=("$@")

@@ -97,7 +97,7 @@ octave "pkg load image; addpath('$pcdir');
 unset PKG_CONFIG_PATH
 
 echo "== Windows .zip"
-listing=$(unzip -Z1 "$zip")
+listing=$(cmake -E tar tf "$zip")
 top=ndarray-sdk-$version-win64
 for f in bin/ipprt.dll bin/ndarray.dll bin/blockpar.dll bin/imageops.dll bin/mxbridge.dll \
   bin/libstdc++-6.dll bin/libgcc_s_seh-1.dll bin/libwinpthread-1.dll \
