@@ -13,7 +13,8 @@
 # are bound by the Octave process that loads it; for Windows the module is <name>.mexw64, see
 # below. Installed into NDARRAY_MEX_INSTALL_DIR
 # (<libdir>/ndarray/mex) of the SDK's prefix, it finds our libraries two folders up
-# ($ORIGIN/../..), so the prefix can move; installed anywhere else, in the SDK's library folder.
+# ($ORIGIN/../..), so the prefix can move; installed anywhere else, in the SDK's library folder
+# (left out when NDARRAY_MEX_ORIGIN_RPATH_ONLY is on, for modules that ship with the SDK).
 #
 # A module builds optimised: with no build type named (CMAKE_BUILD_TYPE empty, single-config
 # generators), it takes the Release flags (CMAKE_CXX_FLAGS_RELEASE, -O3 -DNDEBUG with GCC).
@@ -78,7 +79,12 @@ function(ndarray_add_mex name)
     target_link_options(${name} PRIVATE ${flags})
     # The installed package lives in <libdir>/cmake/ndarray.
     get_filename_component(libdir "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../.." ABSOLUTE)
-    set_target_properties(${name} PROPERTIES SUFFIX ".mex" INSTALL_RPATH "$ORIGIN/../..;${libdir}")
+    set(rpath "$ORIGIN/../..;${libdir}")
+    if(NDARRAY_MEX_ORIGIN_RPATH_ONLY)
+      # Modules packaged with the SDK (scripts/package.sh): no path of the build machine.
+      set(rpath "$ORIGIN/../..")
+    endif()
+    set_target_properties(${name} PROPERTIES SUFFIX ".mex" INSTALL_RPATH "${rpath}")
   else()
     # Windows: <name>.mexw64, a DLL whose one export is mexFunction (MXBRIDGE_MODULE turns the
     # gateway's declaration into an export). It imports from our DLLs by name; the host loads it

@@ -22,7 +22,7 @@ rm -rf "$out"
 mkdir -p "$out"
 
 # Linux: the SDK and the modules built against it, both installed by CPack into the .deb.
-sdk_with_modules sdk "$PWD/build/package-sdk" -DCMAKE_BUILD_TYPE=Release
+sdk_with_modules sdk "$PWD/build/package-sdk" -DCMAKE_BUILD_TYPE=Release -DNDARRAY_MEX_ORIGIN_RPATH_ONLY=ON
 cmake build/sdk -DNDARRAY_PACKAGE_MODULES="$PWD/build/sdk-modules" >/dev/null
 echo "== .deb (CPack)"
 (cd build/sdk && cpack -B "$out/cpack" >/dev/null)

@@ -7,7 +7,7 @@
 #   a module built with CMake (ndarray_add_mex) and one built with mkoctfile + pkg-config, each run
 #   in a fresh octave-cli; its own modules run from there too;
 # - the Windows .zip holds the DLLs, import libraries, headers, CMake package, .def lists and
-#   runtime DLLs;
+#   runtime DLLs, and a module cross-builds against it unzipped;
 # - the Octave package, pkg install'ed into a scratch prefix and list (never the user's) against
 #   the unpacked SDK, then pkg load'ed in a fresh octave-cli, gives modules equal to the image
 #   package's functions, and `help` answers with each module's comment block.
@@ -64,6 +64,11 @@ for module in "$usr"/lib/ndarray/mex/*.mex; do
     fail "$(basename "$module") resolves our libraries outside the unpacked root"
   fi
 done
+for module in "$usr"/lib/ndarray/mex/*.mex; do
+  if readelf -d "$module" | grep -E 'R(UN)?PATH' | grep -vq '\[\$ORIGIN/\.\./\.\.\]'; then
+    fail "$(basename "$module") has a run path other than \$ORIGIN/../..: $(readelf -d "$module" | grep PATH)"
+  fi
+done
 octave "addpath('$usr/lib/ndarray/mex'); assert(nd_sub2ind([3 4 5], 2, 3, 4) == sub2ind([3 4 5], 2, 3, 4)); disp('ok: the packaged modules run from the unpacked root')"
 
 # A module built with CMake against the unpacked root.
@@ -109,6 +114,17 @@ done
 implibs=$(grep -cE '^'"$top"'/lib/[^/]+\.dll\.a$' <<<"$listing" || true)
 ((implibs >= 5)) || fail ".zip holds $implibs import libraries, not one per DLL"
 echo "ok: the .zip holds the DLLs, $implibs import libraries, headers, CMake package, .def lists, runtime DLLs"
+# The same module, cross-built against the unzipped SDK alone: a DLL whose one export is the gateway.
+win=$scratch/win
+mkdir "$win"
+(cd "$win" && cmake -E tar xf "$OLDPWD/$zip")
+cmake -S "$proj" -B "$win/build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64.cmake" \
+  -Dndarray_DIR="$win/$top/lib/cmake/ndarray" >/dev/null
+cmake --build "$win/build" -j "${JOBS:-2}" >/dev/null
+exports=$(x86_64-w64-mingw32-objdump -p "$win/build/times_two.mexw64" |
+  awk '/\[Ordinal\/Name Pointer\] Table/ { on = 1; next } on && NF == 0 { exit } on { print $NF }')
+[[ $exports == mexFunction ]] || fail "times_two.mexw64 built against the .zip exports: $exports"
+echo "ok: a module cross-built against the unzipped SDK exports mexFunction alone"
 
 echo "== Octave package"
 pkgs=$scratch/octave-packages
