@@ -15,6 +15,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/package.sh
+# (Under pipefail a reader that stops early fails its pipeline: every grep and awk below reads
+# its input to the end.)
 echo "== checking the packages"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -60,12 +62,12 @@ done
 # The modules it carries load our libraries from the unpacked root ($ORIGIN), nothing else.
 for module in "$usr"/lib/ndarray/mex/*.mex; do
   if ldd "$module" | grep -E 'not found|lib(ndarray|blockpar|imageops|ipprt|mxbridge|mxoctave)\.so' |
-    grep -v "=> $usr/lib/" | grep -q .; then
+    grep -v "=> $usr/lib/" >/dev/null; then
     fail "$(basename "$module") resolves our libraries outside the unpacked root"
   fi
 done
 for module in "$usr"/lib/ndarray/mex/*.mex; do
-  if readelf -d "$module" | grep -E 'R(UN)?PATH' | grep -vq '\[\$ORIGIN/\.\./\.\.\]'; then
+  if readelf -d "$module" | grep -E 'R(UN)?PATH' | grep -v '\[\$ORIGIN/\.\./\.\.\]' >/dev/null; then
     fail "$(basename "$module") has a run path other than \$ORIGIN/../..: $(readelf -d "$module" | grep PATH)"
   fi
 done
@@ -122,14 +124,14 @@ cmake -S "$proj" -B "$win/build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/m
   -Dndarray_DIR="$win/$top/lib/cmake/ndarray" >/dev/null
 cmake --build "$win/build" -j "${JOBS:-2}" >/dev/null
 exports=$(x86_64-w64-mingw32-objdump -p "$win/build/times_two.mexw64" |
-  awk '/\[Ordinal\/Name Pointer\] Table/ { on = 1; next } on && NF == 0 { exit } on { print $NF }')
+  awk '/\[Ordinal\/Name Pointer\] Table/ { on = 1; next } on && NF == 0 { on = 0 } on { print $NF }')
 [[ $exports == mexFunction ]] || fail "times_two.mexw64 built against the .zip exports: $exports"
 echo "ok: a module cross-built against the unzipped SDK exports mexFunction alone"
 
 echo "== Octave package"
 pkgs=$scratch/octave-packages
 mkdir -p "$pkgs"
-tar -xzOf "$tgz" "ndimage-$version/DESCRIPTION" | grep -qx "Version: $version" ||
+tar -xzOf "$tgz" "ndimage-$version/DESCRIPTION" | grep -x "Version: $version" >/dev/null ||
   fail "DESCRIPTION's version is not $version"
 # Installed into a scratch prefix and list; the SDK is the unpacked .deb.
 PKG_CONFIG_PATH=$usr/lib/pkgconfig octave "
