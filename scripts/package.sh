@@ -21,8 +21,11 @@ out=$PWD/build/packages
 rm -rf "$out"
 mkdir -p "$out"
 
-# Linux: the SDK and the modules built against it, both installed by CPack into the .deb.
-sdk_with_modules sdk "$PWD/build/package-sdk" -DCMAKE_BUILD_TYPE=Release -DNDARRAY_MEX_ORIGIN_RPATH_ONLY=ON
+# Linux: the SDK and the modules built against it, both installed by CPack into the .deb. The
+# modules find our libraries through $ORIGIN/../.. alone, no path of this machine (they are
+# installed into the SDK's module folder here too, so the Octave stage's builds are served alike).
+sdk_with_modules sdk "$PWD/build/package-sdk" -DCMAKE_BUILD_TYPE=Release \
+  -DNDARRAY_MEX_ORIGIN_RPATH_ONLY=ON
 cmake build/sdk -DNDARRAY_PACKAGE_MODULES="$PWD/build/sdk-modules" >/dev/null
 echo "== .deb (CPack)"
 (cd build/sdk && cpack -B "$out/cpack" >/dev/null)

@@ -68,10 +68,13 @@ for module in "$usr"/lib/ndarray/mex/*.mex; do
 done
 for module in "$usr"/lib/ndarray/mex/*.mex; do
   if readelf -d "$module" | grep -E 'R(UN)?PATH' | grep -v '\[\$ORIGIN/\.\./\.\.\]' >/dev/null; then
-    fail "$(basename "$module") has a run path other than \$ORIGIN/../..: $(readelf -d "$module" | grep PATH)"
+    fail "$(basename "$module") has a run path other than \$ORIGIN/../..:" \
+      "$(readelf -d "$module" | grep PATH)"
   fi
 done
-octave "addpath('$usr/lib/ndarray/mex'); assert(nd_sub2ind([3 4 5], 2, 3, 4) == sub2ind([3 4 5], 2, 3, 4)); disp('ok: the packaged modules run from the unpacked root')"
+octave "addpath('$usr/lib/ndarray/mex');
+  assert(nd_sub2ind([3 4 5], 2, 3, 4) == sub2ind([3 4 5], 2, 3, 4));
+  disp('ok: the packaged modules run from the unpacked root')"
 
 # A module built with CMake against the unpacked root.
 proj=$scratch/cmake-module
@@ -85,7 +88,8 @@ ndarray_add_mex(times_two times_two.cpp)
 CMAKE
 cmake -S "$proj" -B "$proj/build" -DCMAKE_PREFIX_PATH="$usr" >/dev/null
 cmake --build "$proj/build" -j "${JOBS:-2}" >/dev/null
-octave "addpath('$proj/build'); assert(isequal(times_two([1 2; 3 4]), [2 4; 6 8])); disp('ok: a module built with CMake against the unpacked .deb runs')"
+octave "addpath('$proj/build'); assert(isequal(times_two([1 2; 3 4]), [2 4; 6 8]));
+  disp('ok: a module built with CMake against the unpacked .deb runs')"
 
 # Modules built with mkoctfile + pkg-config, as the README shows.
 pcdir=$scratch/pc-module
