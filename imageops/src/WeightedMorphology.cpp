@@ -268,7 +268,7 @@ void ProcessRow(const PassData<T>& p, const FoldLoops<T, kDilate>& loops, std::p
   T rowConstant = m.start;  // what members whose input row lies outside give the whole row
   for (const Member<T>& member : m.reaching) {
     bool inside = true;
-    const int* off = &m.offsets[static_cast<std::size_t>(member.first)];
+    const int* off = m.offsets.data() + member.first;  // empty for one dimension
     for (int d = 1; d < nd && inside; ++d) {
       const int j = subs[d] + off[d - 1];
       inside = j >= 0 && j < p.dims[d];
