@@ -540,8 +540,13 @@ void Erode(const ArrayNT<T>& input, const ArrayNT<unsigned char>& nhood, ArrayNT
   template void Erode<T>(const ArrayNT<T>&, const ArrayNT<unsigned char>&, ArrayNT<T>&);        \
   template void Erode<T>(const ArrayNT<T>&, const ArrayNT<unsigned char>&, ArrayNT<T>&, T);
 IMAGEOPS_MORPHOLOGY_INSTANTIATE(unsigned char)
+IMAGEOPS_MORPHOLOGY_INSTANTIATE(signed char)
 IMAGEOPS_MORPHOLOGY_INSTANTIATE(unsigned short)
 IMAGEOPS_MORPHOLOGY_INSTANTIATE(short)
+IMAGEOPS_MORPHOLOGY_INSTANTIATE(unsigned int)
+IMAGEOPS_MORPHOLOGY_INSTANTIATE(int)
+IMAGEOPS_MORPHOLOGY_INSTANTIATE(Ipp64u)
+IMAGEOPS_MORPHOLOGY_INSTANTIATE(Ipp64s)
 IMAGEOPS_MORPHOLOGY_INSTANTIATE(float)
 IMAGEOPS_MORPHOLOGY_INSTANTIATE(double)
 #undef IMAGEOPS_MORPHOLOGY_INSTANTIATE

@@ -555,17 +555,19 @@ void Reconstruct(const ArrayNT<T>& marker, const ArrayNT<T>& mask,
 }
 
 // The exported instantiations (declared in the header, which gives them their export).
-template void Reconstruct<unsigned char>(const ArrayNT<unsigned char>&,
-                                         const ArrayNT<unsigned char>&,
-                                         const ArrayNT<unsigned char>&, ArrayNT<unsigned char>&);
-template void Reconstruct<unsigned short>(const ArrayNT<unsigned short>&,
-                                          const ArrayNT<unsigned short>&,
-                                          const ArrayNT<unsigned char>&, ArrayNT<unsigned short>&);
-template void Reconstruct<short>(const ArrayNT<short>&, const ArrayNT<short>&,
-                                 const ArrayNT<unsigned char>&, ArrayNT<short>&);
-template void Reconstruct<float>(const ArrayNT<float>&, const ArrayNT<float>&,
-                                 const ArrayNT<unsigned char>&, ArrayNT<float>&);
-template void Reconstruct<double>(const ArrayNT<double>&, const ArrayNT<double>&,
-                                  const ArrayNT<unsigned char>&, ArrayNT<double>&);
+#define IMAGEOPS_RECONSTRUCT_INSTANTIATE(T)                                         \
+  template void Reconstruct<T>(const ArrayNT<T>&, const ArrayNT<T>&, \
+                               const ArrayNT<unsigned char>&, ArrayNT<T>&);
+IMAGEOPS_RECONSTRUCT_INSTANTIATE(unsigned char)
+IMAGEOPS_RECONSTRUCT_INSTANTIATE(signed char)
+IMAGEOPS_RECONSTRUCT_INSTANTIATE(unsigned short)
+IMAGEOPS_RECONSTRUCT_INSTANTIATE(short)
+IMAGEOPS_RECONSTRUCT_INSTANTIATE(unsigned int)
+IMAGEOPS_RECONSTRUCT_INSTANTIATE(int)
+IMAGEOPS_RECONSTRUCT_INSTANTIATE(Ipp64u)
+IMAGEOPS_RECONSTRUCT_INSTANTIATE(Ipp64s)
+IMAGEOPS_RECONSTRUCT_INSTANTIATE(float)
+IMAGEOPS_RECONSTRUCT_INSTANTIATE(double)
+#undef IMAGEOPS_RECONSTRUCT_INSTANTIATE
 
 }  // namespace imageops

@@ -64,8 +64,13 @@ const RowKernels<T>& RowKernelsFor(bool maximum) {
 }
 
 template const RowKernels<unsigned char>& RowKernelsFor<unsigned char>(bool);
+template const RowKernels<signed char>& RowKernelsFor<signed char>(bool);
 template const RowKernels<unsigned short>& RowKernelsFor<unsigned short>(bool);
 template const RowKernels<short>& RowKernelsFor<short>(bool);
+template const RowKernels<unsigned int>& RowKernelsFor<unsigned int>(bool);
+template const RowKernels<int>& RowKernelsFor<int>(bool);
+template const RowKernels<unsigned long long>& RowKernelsFor<unsigned long long>(bool);
+template const RowKernels<long long>& RowKernelsFor<long long>(bool);
 template const RowKernels<float>& RowKernelsFor<float>(bool);
 template const RowKernels<double>& RowKernelsFor<double>(bool);
 

@@ -80,7 +80,7 @@ std::vector<unsigned char> MembersOf(const Nhood& n) {
 
 template <typename T>
 class MorphologyTyped : public ::testing::Test {};
-using ElementTypes = ::testing::Types<unsigned char, unsigned short, short, float, double>;
+using ElementTypes = testdata::ImageTypes;
 TYPED_TEST_SUITE(MorphologyTyped, ElementTypes);
 
 TYPED_TEST(MorphologyTyped, MatchesReferenceOnEveryShapeAndNeighbourhood) {

@@ -49,7 +49,7 @@ std::vector<std::vector<T>> MarkersFor(const std::vector<T>& mask, std::mt19937&
 
 template <typename T>
 class ReconstructionTyped : public ::testing::Test {};
-using ElementTypes = ::testing::Types<unsigned char, unsigned short, short, float, double>;
+using ElementTypes = testdata::ImageTypes;
 TYPED_TEST_SUITE(ReconstructionTyped, ElementTypes);
 
 TYPED_TEST(ReconstructionTyped, MatchesReferenceOnEveryShapeAndConnectivity) {

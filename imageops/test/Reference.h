@@ -5,7 +5,10 @@
 // element, from the definitions, with no shortcut of the library's (no inset, no line split, no
 // queue). Arrays are std::vector in host order (dimension 0 fastest) with their extents beside.
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace reference {
@@ -67,6 +70,86 @@ std::vector<T> Morphology(bool dilate, const std::vector<T>& in, const Extents& 
         if (dilate ? v > acc : v < acc) acc = v;
       } while (Next(s, me));
     }
+    out[static_cast<std::size_t>(Linear(x, extents))] = acc;
+  } while (Next(x, extents));
+  return out;
+}
+
+// A height as the image host converts a double to the class of T: integers round half away from
+// zero and saturate (NaN is 0), float takes the nearest float (an infinity past the largest float
+// and half its last unit), double stays. Worked in long double, whose 64-bit mantissa holds every
+// 64-bit integer bound exactly.
+template <typename T>
+T HostCast(double h) {
+  using L = std::numeric_limits<T>;
+  if constexpr (std::is_integral_v<T>) {
+    if (std::isnan(h)) return T(0);
+    const long double r = std::round(static_cast<long double>(h));
+    if (r <= static_cast<long double>(L::lowest())) return L::lowest();
+    if (r >= static_cast<long double>(L::max())) return L::max();
+    return static_cast<T>(r);
+  } else if constexpr (std::is_same_v<T, float>) {
+    const long double a = std::fabs(static_cast<long double>(h));
+    const long double most = L::max();
+    if (std::isnan(h) || a <= most) return static_cast<float>(h);
+    const float big = a - most < std::ldexp(1.0L, 103) ? L::max() : L::infinity();
+    return h < 0 ? -big : big;
+  } else {
+    return static_cast<T>(h);
+  }
+}
+
+// a + h or a - h as the host forms it: exact, then saturated to T, for integers (in a 128-bit
+// integer); in T's arithmetic for floating point.
+template <typename T>
+T HostSum(T a, T h, bool add) {
+  using L = std::numeric_limits<T>;
+  if constexpr (std::is_integral_v<T>) {
+    const __int128 s = add ? static_cast<__int128>(a) + h : static_cast<__int128>(a) - h;
+    if (s < static_cast<__int128>(L::lowest())) return L::lowest();
+    if (s > static_cast<__int128>(L::max())) return L::max();
+    return static_cast<T>(s);
+  } else {
+    return add ? static_cast<T>(a + h) : static_cast<T>(a - h);
+  }
+}
+
+// Grey-weighted dilation (or erosion): at every element x, the maximum (minimum) of
+// in[x - o] + h(o) (in[x + o] - h(o)) over the members at offset o from the centre
+// (size - 1) / 2, h converted by HostCast and the sum formed by HostSum; outside the array the
+// value read is `pad`, its height added all the same. The running value starts at -Inf / +Inf
+// (the type's lowest / largest value for integers) and a NaN never wins. `heights` has the
+// mask's extents.
+template <typename T>
+std::vector<T> WeightedMorphology(bool dilate, const std::vector<T>& in, const Extents& extents,
+                                  const std::vector<unsigned char>& mask,
+                                  const Extents& maskExtents, const std::vector<double>& heights,
+                                  T pad) {
+  using L = std::numeric_limits<T>;
+  const T identity = dilate ? (L::has_infinity ? -L::infinity() : L::lowest())
+                            : (L::has_infinity ? L::infinity() : L::max());
+  const std::size_t nd = extents.size();
+  Extents me(nd, 1);
+  for (std::size_t d = 0; d < maskExtents.size(); ++d) me[d] = maskExtents[d];
+  std::vector<T> out(in.size(), identity);
+  if (in.empty() || Count(me) == 0) return out;
+  std::vector<int> x(nd, 0);
+  do {
+    T acc = identity;
+    std::vector<int> s(nd, 0), y(nd);
+    do {
+      const std::size_t m = static_cast<std::size_t>(Linear(s, me));
+      if (!mask[m]) continue;
+      bool inside = true;
+      for (std::size_t d = 0; d < nd; ++d) {
+        const int o = s[d] - (me[d] - 1) / 2;
+        y[d] = dilate ? x[d] - o : x[d] + o;
+        inside = inside && y[d] >= 0 && y[d] < extents[d];
+      }
+      const T v = inside ? in[static_cast<std::size_t>(Linear(y, extents))] : pad;
+      const T t = HostSum(v, HostCast<T>(heights[m]), dilate);
+      if (dilate ? t > acc : t < acc) acc = t;
+    } while (Next(s, me));
     out[static_cast<std::size_t>(Linear(x, extents))] = acc;
   } while (Next(x, extents));
   return out;

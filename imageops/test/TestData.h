@@ -14,11 +14,17 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <ipprt/ippTypes.h>
 #include <ndarray/ndarray.h>
 
 #include "Reference.h"
 
 namespace testdata {
+
+// Every element type the image operations take: the integer types of the host's classes (uint8
+// and logical, int8, uint16, int16, uint32, int32, uint64, int64), float and double.
+using ImageTypes = ::testing::Types<unsigned char, signed char, unsigned short, short, unsigned int,
+                                    int, Ipp64u, Ipp64s, float, double>;
 
 // Random values of T: small integers with ties for integer types (so that maxima and minima are
 // often shared), quarters for floating-point ones, with the class extremes (and infinities)

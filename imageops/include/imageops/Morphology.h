@@ -44,8 +44,7 @@ namespace imageops {
 /// as its face in dimensions 0 and 1, then one line per further dimension in place with a ring
 /// of saved slices (no temporary of the array's size).
 ///
-/// Available for T = unsigned char (uint8_t), unsigned short (uint16_t), short (int16_t), float
-/// and double (IsImageType<T>).
+/// Available for every integer type of 8 to 64 bits, float and double (IsImageType<T>).
 template <typename T>
 void Dilate(const ArrayNT<T>& input, const ArrayNT<unsigned char>& nhood, ArrayNT<T>& output);
 template <typename T>
@@ -80,8 +79,13 @@ constexpr T ErosionIdentity() {
   extern template IMAGEOPS_API void Erode<T>(const ArrayNT<T>&, const ArrayNT<unsigned char>&,  \
                                              ArrayNT<T>&, T);
 IMAGEOPS_MORPHOLOGY_EXTERN(unsigned char)
+IMAGEOPS_MORPHOLOGY_EXTERN(signed char)
 IMAGEOPS_MORPHOLOGY_EXTERN(unsigned short)
 IMAGEOPS_MORPHOLOGY_EXTERN(short)
+IMAGEOPS_MORPHOLOGY_EXTERN(unsigned int)
+IMAGEOPS_MORPHOLOGY_EXTERN(int)
+IMAGEOPS_MORPHOLOGY_EXTERN(Ipp64u)
+IMAGEOPS_MORPHOLOGY_EXTERN(Ipp64s)
 IMAGEOPS_MORPHOLOGY_EXTERN(float)
 IMAGEOPS_MORPHOLOGY_EXTERN(double)
 #undef IMAGEOPS_MORPHOLOGY_EXTERN

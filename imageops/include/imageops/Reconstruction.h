@@ -41,8 +41,8 @@ namespace imageops {
 /// number of elements plus the number of raises, however far the propagation runs. NaN values
 /// give an unspecified result.
 ///
-/// Available for T = unsigned char (0/1 data serves for logical images), unsigned short, short,
-/// float and double (IsImageType<T>).
+/// Available for every integer type of 8 to 64 bits (unsigned char serves for logical images
+/// too), float and double (IsImageType<T>).
 template <typename T>
 void Reconstruct(const ArrayNT<T>& marker, const ArrayNT<T>& mask,
                  const ArrayNT<unsigned char>& connectivity, ArrayNT<T>& result);
@@ -51,8 +51,13 @@ void Reconstruct(const ArrayNT<T>& marker, const ArrayNT<T>& mask,
   extern template IMAGEOPS_API void Reconstruct<T>(const ArrayNT<T>&, const ArrayNT<T>&, \
                                                    const ArrayNT<unsigned char>&, ArrayNT<T>&);
 IMAGEOPS_RECONSTRUCT_EXTERN(unsigned char)
+IMAGEOPS_RECONSTRUCT_EXTERN(signed char)
 IMAGEOPS_RECONSTRUCT_EXTERN(unsigned short)
 IMAGEOPS_RECONSTRUCT_EXTERN(short)
+IMAGEOPS_RECONSTRUCT_EXTERN(unsigned int)
+IMAGEOPS_RECONSTRUCT_EXTERN(int)
+IMAGEOPS_RECONSTRUCT_EXTERN(Ipp64u)
+IMAGEOPS_RECONSTRUCT_EXTERN(Ipp64s)
 IMAGEOPS_RECONSTRUCT_EXTERN(float)
 IMAGEOPS_RECONSTRUCT_EXTERN(double)
 #undef IMAGEOPS_RECONSTRUCT_EXTERN

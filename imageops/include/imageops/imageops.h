@@ -8,5 +8,6 @@
 #include <imageops/OneBasedValues.h>
 #include <imageops/PointConversion.h>
 #include <imageops/Reconstruction.h>
+#include <imageops/WeightedMorphology.h>
 
 #endif
