@@ -1,0 +1,41 @@
+#ifndef IMAGEOPS_SRC_SMALLWINDOW_H
+#define IMAGEOPS_SRC_SMALLWINDOW_H
+
+#include <ndarray/ndarray.h>
+
+namespace imageops {
+namespace detail {
+
+/// The members of a neighbourhood that lies in a 3 x 3 window of dimensions 0 and 1, as the
+/// offsets they read: member[dy + 1][dx + 1] where the output element (x, y) reads the input
+/// element (x + dx, y + dy) (dilation's reflection already applied).
+struct Window3x3 {
+  bool member[3][3] = {};
+};
+
+/// Whether the packed neighbourhood `kernel` (the input's dimension count, centre `centre`) reads
+/// only offsets -1, 0, 1 along dimensions 0 and 1 and nothing along further dimensions, on an input
+/// of at least two dimensions; if so, fills `window`. Dilation reads at the negated offsets.
+bool FitsWindow3x3(bool dilate, const ArrayNT<unsigned char>& kernel, const CVector2<int>& centre,
+                   Window3x3& window);
+
+/// Flat morphology by a neighbourhood of a 3 x 3 window, plane by plane (every index of the
+/// dimensions beyond 1 apart): out = Pick(pad, members inside the plane), where `Pick` is the
+/// maximum (`maximum`) or the minimum and a NaN never wins. `in` and `out` are whole arrays of the
+/// same extents, at least two dimensions, in distinct memory.
+///
+/// Cost: a few output rows per pass over the columns, from the input rows they share: the box
+/// takes the extremes of each input row over three columns once, then of adjacent pairs of those,
+/// each shared by two output rows (4 rows per pass, 2 where a row is a multiple of 4 KiB and the
+/// rows would collide in the L1 sets); the cross shares its centre rows; any other subset folds
+/// its members, one load each. No intermediate buffer, no bounds test inside a row (the two edge
+/// columns apart). The loops are chosen once per process: AVX2 where the CPU has it, the baseline
+/// elsewhere and on Windows. The rows are split into up to 8 slabs run as block tasks.
+template <typename T>
+void MorphologyWindow3x3(bool maximum, const ArrayNT<T>& in, ArrayNT<T>& out,
+                         const Window3x3& window, T pad);
+
+}  // namespace detail
+}  // namespace imageops
+
+#endif
