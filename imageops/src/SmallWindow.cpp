@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <blockpar/blockpar.h>
@@ -23,10 +24,17 @@ struct MinPick {
   static T Apply(T acc, T v) { return v < acc ? v : acc; }
 };
 
-// The extremes of a row over columns i - 1 .. i + 1, from the seed.
-template <typename T, typename P>
+// The first value of a chain: from the seed where it matters (Seeded), the value itself where
+// the seed is the identity and no value is a NaN (integer types): Pick(identity, v) is v.
+template <typename T, typename P, bool Seeded>
+inline T First(T s, T v) {
+  return Seeded ? P::Apply(s, v) : v;
+}
+
+// The extremes of a row over columns i - 1 .. i + 1.
+template <typename T, typename P, bool Seeded>
 inline T Three(const T* a, int i, T s) {
-  return P::Apply(P::Apply(P::Apply(s, a[i - 1]), a[i]), a[i + 1]);
+  return P::Apply(P::Apply(First<T, P, Seeded>(s, a[i - 1]), a[i]), a[i + 1]);
 }
 
 // The inner columns 1 .. n - 2 of a row as at most two spans of whole vectors of `width`
@@ -59,15 +67,15 @@ struct InnerSpans {
 //   Cross: output row j is h_j+1 with the centre column of rows j and j + 2.
 //   Taps: one output row, one load per member (a missing member reads the identity row).
 #define IMAGEOPS_WINDOW_LOOPS(SUFFIX, ATTRIBUTES, BYTES)                                                \
-  template <typename T, typename P>                                                             \
+  template <typename T, typename P, bool S>                                                     \
   ATTRIBUTES void BoxLoop4##SUFFIX(                                                             \
       T* __restrict o0, T* __restrict o1, T* __restrict o2, T* __restrict o3,                   \
       const T* __restrict a0, const T* __restrict a1, const T* __restrict a2,                   \
       const T* __restrict a3, const T* __restrict a4, const T* __restrict a5, int b, int e, T s) { \
     for (int i = b; i < e; ++i) {                                                           \
-      const T h0 = Three<T, P>(a0, i, s), h1 = Three<T, P>(a1, i, s);                           \
-      const T h2 = Three<T, P>(a2, i, s), h3 = Three<T, P>(a3, i, s);                           \
-      const T h4 = Three<T, P>(a4, i, s), h5 = Three<T, P>(a5, i, s);                           \
+      const T h0 = Three<T, P, S>(a0, i, s), h1 = Three<T, P, S>(a1, i, s);                           \
+      const T h2 = Three<T, P, S>(a2, i, s), h3 = Three<T, P, S>(a3, i, s);                           \
+      const T h4 = Three<T, P, S>(a4, i, s), h5 = Three<T, P, S>(a5, i, s);                           \
       const T p12 = P::Apply(h1, h2), p34 = P::Apply(h3, h4);                                   \
       o0[i] = P::Apply(h0, p12);                                                                \
       o1[i] = P::Apply(p12, h3);                                                                \
@@ -75,115 +83,115 @@ struct InnerSpans {
       o3[i] = P::Apply(p34, h5);                                                                \
     }                                                                                           \
   }                                                                                             \
-  template <typename T, typename P>                                                             \
+  template <typename T, typename P, bool S>                                                     \
   ATTRIBUTES void BoxLoop2##SUFFIX(T* __restrict o0, T* __restrict o1, const T* __restrict a0,  \
                                    const T* __restrict a1, const T* __restrict a2,              \
                                    const T* __restrict a3, int b, int e, T s) {                        \
     for (int i = b; i < e; ++i) {                                                           \
-      const T h0 = Three<T, P>(a0, i, s), h1 = Three<T, P>(a1, i, s);                           \
-      const T h2 = Three<T, P>(a2, i, s), h3 = Three<T, P>(a3, i, s);                           \
+      const T h0 = Three<T, P, S>(a0, i, s), h1 = Three<T, P, S>(a1, i, s);                           \
+      const T h2 = Three<T, P, S>(a2, i, s), h3 = Three<T, P, S>(a3, i, s);                           \
       const T p12 = P::Apply(h1, h2);                                                           \
       o0[i] = P::Apply(h0, p12);                                                                \
       o1[i] = P::Apply(p12, h3);                                                                \
     }                                                                                           \
   }                                                                                             \
-  template <typename T, typename P>                                                             \
+  template <typename T, typename P, bool S>                                                     \
   ATTRIBUTES void BoxLoop1##SUFFIX(T* __restrict o0, const T* __restrict a0,                    \
                                    const T* __restrict a1, const T* __restrict a2, int b, int e, T s) { \
     for (int i = b; i < e; ++i)                                                             \
-      o0[i] = P::Apply(P::Apply(Three<T, P>(a0, i, s), Three<T, P>(a1, i, s)),                  \
-                       Three<T, P>(a2, i, s));                                                  \
+      o0[i] = P::Apply(P::Apply(Three<T, P, S>(a0, i, s), Three<T, P, S>(a1, i, s)),                  \
+                       Three<T, P, S>(a2, i, s));                                                  \
   }                                                                                             \
-  template <typename T, typename P>                                                             \
+  template <typename T, typename P, bool S>                                                     \
   ATTRIBUTES void CrossLoop4##SUFFIX(                                                           \
       T* __restrict o0, T* __restrict o1, T* __restrict o2, T* __restrict o3,                   \
       const T* __restrict a0, const T* __restrict a1, const T* __restrict a2,                   \
       const T* __restrict a3, const T* __restrict a4, const T* __restrict a5, int b, int e, T s) { \
     for (int i = b; i < e; ++i) {                                                           \
       const T c0 = a0[i], c1 = a1[i], c2 = a2[i], c3 = a3[i], c4 = a4[i], c5 = a5[i];           \
-      o0[i] = P::Apply(P::Apply(P::Apply(P::Apply(P::Apply(s, a1[i - 1]), c1), a1[i + 1]), c0), \
+      o0[i] = P::Apply(P::Apply(P::Apply(P::Apply(First<T, P, S>(s, a1[i - 1]), c1), a1[i + 1]), c0), \
                        c2);                                                                     \
-      o1[i] = P::Apply(P::Apply(P::Apply(P::Apply(P::Apply(s, a2[i - 1]), c2), a2[i + 1]), c1), \
+      o1[i] = P::Apply(P::Apply(P::Apply(P::Apply(First<T, P, S>(s, a2[i - 1]), c2), a2[i + 1]), c1), \
                        c3);                                                                     \
-      o2[i] = P::Apply(P::Apply(P::Apply(P::Apply(P::Apply(s, a3[i - 1]), c3), a3[i + 1]), c2), \
+      o2[i] = P::Apply(P::Apply(P::Apply(P::Apply(First<T, P, S>(s, a3[i - 1]), c3), a3[i + 1]), c2), \
                        c4);                                                                     \
-      o3[i] = P::Apply(P::Apply(P::Apply(P::Apply(P::Apply(s, a4[i - 1]), c4), a4[i + 1]), c3), \
+      o3[i] = P::Apply(P::Apply(P::Apply(P::Apply(First<T, P, S>(s, a4[i - 1]), c4), a4[i + 1]), c3), \
                        c5);                                                                     \
     }                                                                                           \
   }                                                                                             \
-  template <typename T, typename P>                                                             \
+  template <typename T, typename P, bool S>                                                     \
   ATTRIBUTES void CrossLoop2##SUFFIX(T* __restrict o0, T* __restrict o1, const T* __restrict a0, \
                                      const T* __restrict a1, const T* __restrict a2,            \
                                      const T* __restrict a3, int b, int e, T s) {                      \
     for (int i = b; i < e; ++i) {                                                           \
       const T c0 = a0[i], c1 = a1[i], c2 = a2[i], c3 = a3[i];                                   \
-      o0[i] = P::Apply(P::Apply(P::Apply(P::Apply(P::Apply(s, a1[i - 1]), c1), a1[i + 1]), c0), \
+      o0[i] = P::Apply(P::Apply(P::Apply(P::Apply(First<T, P, S>(s, a1[i - 1]), c1), a1[i + 1]), c0), \
                        c2);                                                                     \
-      o1[i] = P::Apply(P::Apply(P::Apply(P::Apply(P::Apply(s, a2[i - 1]), c2), a2[i + 1]), c1), \
+      o1[i] = P::Apply(P::Apply(P::Apply(P::Apply(First<T, P, S>(s, a2[i - 1]), c2), a2[i + 1]), c1), \
                        c3);                                                                     \
     }                                                                                           \
   }                                                                                             \
-  template <typename T, typename P>                                                             \
+  template <typename T, typename P, bool S>                                                     \
   ATTRIBUTES void CrossLoop1##SUFFIX(T* __restrict o0, const T* __restrict a0,                  \
                                      const T* __restrict a1, const T* __restrict a2, int b,     \
                                      int e, T s) {                                                     \
     for (int i = b; i < e; ++i)                                                             \
-      o0[i] = P::Apply(P::Apply(Three<T, P>(a1, i, s), a0[i]), a2[i]);                          \
+      o0[i] = P::Apply(P::Apply(Three<T, P, S>(a1, i, s), a0[i]), a2[i]);                          \
   }                                                                                             \
-  template <typename T, typename P>                                                             \
+  template <typename T, typename P, bool S>                                                     \
   ATTRIBUTES void TapsLoop##SUFFIX(                                                             \
       T* __restrict o0, const T* __restrict t0, const T* __restrict t1, const T* __restrict t2, \
       const T* __restrict t3, const T* __restrict t4, const T* __restrict t5,                   \
       const T* __restrict t6, const T* __restrict t7, const T* __restrict t8, int b, int e, T s) { \
     for (int i = b; i < e; ++i) {                                                           \
-      const T u = P::Apply(P::Apply(P::Apply(P::Apply(s, t0[i]), t1[i]), t2[i]), t3[i]);       \
+      const T u = P::Apply(P::Apply(P::Apply(First<T, P, S>(s, t0[i]), t1[i]), t2[i]), t3[i]);       \
       o0[i] = P::Apply(P::Apply(P::Apply(P::Apply(P::Apply(u, t4[i]), t5[i]), t6[i]), t7[i]),   \
                        t8[i]);                                                                  \
     }                                                                                           \
   }                                                                                             \
-  template <typename T, typename P>                                                             \
+  template <typename T, typename P, bool S>                                                     \
   ATTRIBUTES void Box4##SUFFIX(T* const* o, const T* const* a, int n, T s) {                    \
     const InnerSpans sp(n, BYTES / static_cast<int>(sizeof(T)));                                \
     for (int k = 0; k < sp.count; ++k)                                                          \
-      BoxLoop4##SUFFIX<T, P>(o[0], o[1], o[2], o[3], a[0], a[1], a[2], a[3], a[4], a[5],        \
+      BoxLoop4##SUFFIX<T, P, S>(o[0], o[1], o[2], o[3], a[0], a[1], a[2], a[3], a[4], a[5],        \
                              sp.begin[k], sp.end[k], s);                                        \
   }                                                                                             \
-  template <typename T, typename P>                                                             \
+  template <typename T, typename P, bool S>                                                     \
   ATTRIBUTES void Box2##SUFFIX(T* const* o, const T* const* a, int n, T s) {                    \
     const InnerSpans sp(n, BYTES / static_cast<int>(sizeof(T)));                                \
     for (int k = 0; k < sp.count; ++k)                                                          \
-      BoxLoop2##SUFFIX<T, P>(o[0], o[1], a[0], a[1], a[2], a[3], sp.begin[k], sp.end[k], s);    \
+      BoxLoop2##SUFFIX<T, P, S>(o[0], o[1], a[0], a[1], a[2], a[3], sp.begin[k], sp.end[k], s);    \
   }                                                                                             \
-  template <typename T, typename P>                                                             \
+  template <typename T, typename P, bool S>                                                     \
   ATTRIBUTES void Box1##SUFFIX(T* const* o, const T* const* a, int n, T s) {                    \
     const InnerSpans sp(n, BYTES / static_cast<int>(sizeof(T)));                                \
     for (int k = 0; k < sp.count; ++k)                                                          \
-      BoxLoop1##SUFFIX<T, P>(o[0], a[0], a[1], a[2], sp.begin[k], sp.end[k], s);                \
+      BoxLoop1##SUFFIX<T, P, S>(o[0], a[0], a[1], a[2], sp.begin[k], sp.end[k], s);                \
   }                                                                                             \
-  template <typename T, typename P>                                                             \
+  template <typename T, typename P, bool S>                                                     \
   ATTRIBUTES void Cross4##SUFFIX(T* const* o, const T* const* a, int n, T s) {                  \
     const InnerSpans sp(n, BYTES / static_cast<int>(sizeof(T)));                                \
     for (int k = 0; k < sp.count; ++k)                                                          \
-      CrossLoop4##SUFFIX<T, P>(o[0], o[1], o[2], o[3], a[0], a[1], a[2], a[3], a[4], a[5],      \
+      CrossLoop4##SUFFIX<T, P, S>(o[0], o[1], o[2], o[3], a[0], a[1], a[2], a[3], a[4], a[5],      \
                                sp.begin[k], sp.end[k], s);                                      \
   }                                                                                             \
-  template <typename T, typename P>                                                             \
+  template <typename T, typename P, bool S>                                                     \
   ATTRIBUTES void Cross2##SUFFIX(T* const* o, const T* const* a, int n, T s) {                  \
     const InnerSpans sp(n, BYTES / static_cast<int>(sizeof(T)));                                \
     for (int k = 0; k < sp.count; ++k)                                                          \
-      CrossLoop2##SUFFIX<T, P>(o[0], o[1], a[0], a[1], a[2], a[3], sp.begin[k], sp.end[k], s);  \
+      CrossLoop2##SUFFIX<T, P, S>(o[0], o[1], a[0], a[1], a[2], a[3], sp.begin[k], sp.end[k], s);  \
   }                                                                                             \
-  template <typename T, typename P>                                                             \
+  template <typename T, typename P, bool S>                                                     \
   ATTRIBUTES void Cross1##SUFFIX(T* const* o, const T* const* a, int n, T s) {                  \
     const InnerSpans sp(n, BYTES / static_cast<int>(sizeof(T)));                                \
     for (int k = 0; k < sp.count; ++k)                                                          \
-      CrossLoop1##SUFFIX<T, P>(o[0], a[0], a[1], a[2], sp.begin[k], sp.end[k], s);              \
+      CrossLoop1##SUFFIX<T, P, S>(o[0], a[0], a[1], a[2], sp.begin[k], sp.end[k], s);              \
   }                                                                                             \
-  template <typename T, typename P>                                                             \
+  template <typename T, typename P, bool S>                                                     \
   ATTRIBUTES void Taps##SUFFIX(T* const* o, const T* const* t, int n, T s) {                    \
     const InnerSpans sp(n, BYTES / static_cast<int>(sizeof(T)));                                \
     for (int k = 0; k < sp.count; ++k)                                                          \
-      TapsLoop##SUFFIX<T, P>(o[0], t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8],        \
+      TapsLoop##SUFFIX<T, P, S>(o[0], t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8],        \
                              sp.begin[k], sp.end[k], s);                                        \
   }
 
@@ -208,25 +216,30 @@ struct WindowLoops {
   PassLoop<T> taps;
 };
 
-template <typename T, typename P>
+// Seeded or not: a type without NaN whose padding is the identity needs no seed (floating-point
+// types always take the seeded loops, which skip NaN).
+template <typename T, typename P, bool Seeded>
 WindowLoops<T> Choose() {
+  constexpr bool S = Seeded || !std::numeric_limits<T>::is_integer;
 #if defined(IMAGEOPS_WINDOW_AVX2)
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2"))
-    return {{Box1Avx2<T, P>, Box2Avx2<T, P>, Box4Avx2<T, P>},
-            {Cross1Avx2<T, P>, Cross2Avx2<T, P>, Cross4Avx2<T, P>},
-            TapsAvx2<T, P>};
+    return {{Box1Avx2<T, P, S>, Box2Avx2<T, P, S>, Box4Avx2<T, P, S>},
+            {Cross1Avx2<T, P, S>, Cross2Avx2<T, P, S>, Cross4Avx2<T, P, S>},
+            TapsAvx2<T, P, S>};
 #endif
-  return {{Box1Base<T, P>, Box2Base<T, P>, Box4Base<T, P>},
-          {Cross1Base<T, P>, Cross2Base<T, P>, Cross4Base<T, P>},
-          TapsBase<T, P>};
+  return {{Box1Base<T, P, S>, Box2Base<T, P, S>, Box4Base<T, P, S>},
+          {Cross1Base<T, P, S>, Cross2Base<T, P, S>, Cross4Base<T, P, S>},
+          TapsBase<T, P, S>};
 }
 
 template <typename T>
-const WindowLoops<T>& LoopsFor(bool maximum) {
-  static const WindowLoops<T> max = Choose<T, MaxPick<T>>();
-  static const WindowLoops<T> min = Choose<T, MinPick<T>>();
-  return maximum ? max : min;
+const WindowLoops<T>& LoopsFor(bool maximum, bool seeded) {
+  static const WindowLoops<T> max[2] = {Choose<T, MaxPick<T>, false>(),
+                                        Choose<T, MaxPick<T>, true>()};
+  static const WindowLoops<T> min[2] = {Choose<T, MinPick<T>, false>(),
+                                        Choose<T, MinPick<T>, true>()};
+  return (maximum ? max : min)[seeded ? 1 : 0];
 }
 
 enum class Shape { Box, Cross, Other };
@@ -295,18 +308,18 @@ struct WindowPass {
   const T* identityRow;  // n elements of the identity: the rows outside a plane
   int n;                 // extent of dimension 0
   int height;            // extent of dimension 1
-  int rowsPerPass;       // 4, or 2 where a row is a multiple of 4 KiB
   Window3x3 window;
   EdgeTaps left, right;
   Shape shape;
   bool maximum;
+  bool seeded;  // the loops start from the padding
   T pad;
 };
 
 // Rows [first, last) of the planes laid end to end (plane p's row y is p * height + y).
 template <typename T, typename P>
 void RunRows(const WindowPass<T>& p, std::int64_t first, std::int64_t last) {
-  const WindowLoops<T>& loops = LoopsFor<T>(p.maximum);
+  const WindowLoops<T>& loops = LoopsFor<T>(p.maximum, p.seeded);
   const std::ptrdiff_t n = p.n;
   const T* rows[6];
   T* outs[4];
@@ -315,7 +328,7 @@ void RunRows(const WindowPass<T>& p, std::int64_t first, std::int64_t last) {
     const std::int64_t plane = at / p.height;
     const int y = static_cast<int>(at - plane * p.height);
     const int left = static_cast<int>(std::min<std::int64_t>(last - at, p.height - y));
-    const int r = left >= 4 && p.rowsPerPass == 4 ? 4 : left >= 2 ? 2 : 1;
+    const int r = left >= 4 ? 4 : left >= 2 ? 2 : 1;
     const int level = r == 4 ? 2 : r == 2 ? 1 : 0;
     const T* in = p.in + plane * p.height * n;
     T* out = p.out + plane * p.height * n;
@@ -402,10 +415,14 @@ void MorphologyWindow3x3(bool maximum, const ArrayNT<T>& in, ArrayNT<T>& out,
   if (rows == 0 || n == 0) return;
   const std::vector<T> identityRow(static_cast<std::size_t>(n),
                                    maximum ? DilationIdentity<T>() : ErosionIdentity<T>());
-  const bool collide = (static_cast<std::int64_t>(n) * sizeof(T)) % 4096 == 0;
-  const WindowPass<T> pass{in.GetOriginPtr(), out.GetOriginPtr(), identityRow.data(),
-                           n, height, collide ? 2 : 4, window, EdgeTapsOf(window, false),
-                           EdgeTapsOf(window, true), ShapeOf(window), maximum, pad};
+  const T identity = identityRow[0];
+  const bool seeded = !std::numeric_limits<T>::is_integer || pad != identity;
+  const WindowPass<T> pass{in.GetOriginPtr(),        out.GetOriginPtr(),
+                           identityRow.data(),       n,
+                           height,                   window,
+                           EdgeTapsOf(window, false), EdgeTapsOf(window, true),
+                           ShapeOf(window),          maximum,
+                           seeded,                   pad};
   // Slabs of whole passes where there are enough rows, so that a slab boundary costs no short
   // pass in the middle of a plane.
   const std::int64_t slabs = std::min<std::int64_t>(8, rows);

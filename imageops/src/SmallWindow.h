@@ -24,13 +24,16 @@ bool FitsWindow3x3(bool dilate, const ArrayNT<unsigned char>& kernel, const CVec
 /// maximum (`maximum`) or the minimum and a NaN never wins. `in` and `out` are whole arrays of the
 /// same extents, at least two dimensions, in distinct memory.
 ///
-/// Cost: a few output rows per pass over the columns, from the input rows they share: the box
+/// Cost: four output rows per pass over the columns, from the six input rows they read: the box
 /// takes the extremes of each input row over three columns once, then of adjacent pairs of those,
-/// each shared by two output rows (4 rows per pass, 2 where a row is a multiple of 4 KiB and the
-/// rows would collide in the L1 sets); the cross shares its centre rows; any other subset folds
-/// its members, one load each. No intermediate buffer, no bounds test inside a row (the two edge
-/// columns apart). The loops are chosen once per process: AVX2 where the CPU has it, the baseline
-/// elsewhere and on Windows. The rows are split into up to 8 slabs run as block tasks.
+/// each pair shared by two output rows; the cross shares the loads of its centre column; any
+/// other subset folds its members, one load each. No intermediate buffer, no bounds test inside a
+/// row (the two edge columns apart), and whole vectors only (a row's last vector overlaps the one
+/// before it). Integer types with the identity as padding skip the seed of each chain. Rows that
+/// are a multiple of 4 KiB keep four rows per pass: ten streams fit the 12-way L1 measured here,
+/// and two rows per pass were slower. The loops are chosen once per process: AVX2 where the CPU
+/// has it, the baseline elsewhere and on Windows. The rows are split into up to 8 slabs run as
+/// block tasks.
 template <typename T>
 void MorphologyWindow3x3(bool maximum, const ArrayNT<T>& in, ArrayNT<T>& out,
                          const Window3x3& window, T pad);
