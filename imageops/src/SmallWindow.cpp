@@ -13,8 +13,10 @@ namespace detail {
 namespace {
 
 // Pick(acc, v): v where it beats acc, else acc; a NaN read as v never replaces acc. Every chain
-// below starts from the padding, so the running value holds no NaN unless the padding is one
-// (and then stays NaN, as a fold from the padding does).
+// below starts from the padding (integer types padded with the identity: from their first value,
+// see First), so the running value holds no NaN unless the padding is one, and then stays NaN, as
+// a fold from the padding does. Apart from the sign of a zero, the order of the members then
+// makes no difference.
 template <typename T>
 struct MaxPick {
   static T Apply(T acc, T v) { return v > acc ? v : acc; }
