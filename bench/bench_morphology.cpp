@@ -50,6 +50,10 @@ const Case kCases[] = {
     {"u8_4096_box3_dilate", 4096, 4096, 1, Shape::Box, 3, true, false},
     {"u8_4096_disk15_dilate", 4096, 4096, 1, Shape::Disk, 15, true, false},
     {"f32_4096_box3_dilate", 4096, 4096, 1, Shape::Box, 3, true, true},
+    {"u8_1024_cross3_erode", 1024, 1024, 1, Shape::Cross, 3, false, false},
+    {"f32_1024_cross3_dilate", 1024, 1024, 1, Shape::Cross, 3, true, true},
+    {"u8_4096_cross3_dilate", 4096, 4096, 1, Shape::Cross, 3, true, false},
+    {"f32_4096_cross3_dilate", 4096, 4096, 1, Shape::Cross, 3, true, true},
 };
 
 const Case kVolumes[] = {

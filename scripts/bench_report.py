@@ -181,7 +181,8 @@ def main():
              "u8_1024_disk15_dilate", "u8_1024_disk15_erode", "u8_1024_line31_erode",
              "u8_1024_line31_dilate", "f32_1024_box3_dilate", "f32_1024_box3_erode",
              "f32_1024_disk15_dilate", "u8_4096_box3_dilate", "u8_4096_disk15_dilate",
-             "f32_4096_box3_dilate"]
+             "f32_4096_box3_dilate", "u8_1024_cross3_erode", "f32_1024_cross3_dilate",
+             "u8_4096_cross3_dilate", "f32_4096_cross3_dilate"]
     def morph_goal(case):
         if "disk" in case:
             return 0.4

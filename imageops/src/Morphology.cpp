@@ -10,6 +10,7 @@
 
 #include "ArrayChecks.h"
 #include "RowKernels.h"
+#include "SmallWindow.h"
 
 namespace imageops {
 namespace {
@@ -392,6 +393,11 @@ void Apply(MorphOp op, const ArrayNT<T>& in, ArrayNT<T>& out,
   for (int i = 0; i < elements; ++i) members += k[i] != 0;
 
   if (members != elements || !deep) {
+    detail::Window3x3 window;
+    if (detail::FitsWindow3x3(op == MorphOp::Dilate, kernel, centre, window)) {
+      detail::MorphologyWindow3x3(Op::kMaximum, in, out, window, pad);
+      return;
+    }
     const ChordLayout chords = LayOutChords(op, in, kernel, centre);
     RunPass<T, Op>(in, out, chords, pad);
     return;

@@ -170,6 +170,65 @@ TYPED_TEST(MorphologyTyped, MatchesReferenceOnChordsAndLongLines) {
   }
 }
 
+// Every neighbourhood of a 3 x 3 window (box, cross, other subsets, even sizes, lines, masks
+// without the centre) on rows wide enough for whole vectors and with every leftover count, rows
+// of 4 KiB (two output rows per pass), heights that leave 1, 2 or 3 rows for the last pass, one
+// to four dimensions, the identity or the caller's padding (NaN too), NaN, infinities and the
+// extremes of the type in the data.
+TYPED_TEST(MorphologyTyped, MatchesReferenceOnEveryWindowOf3x3) {
+  using T = TypeParam;
+  std::mt19937 rng(17);
+  const unsigned char o = 0, X = 1;
+  const std::vector<Nhood> nhoods = {
+      {"box 3 x 3", {3, 3}, {}},
+      {"cross 3 x 3", {3, 3}, {o, X, o, X, X, X, o, X, o}},
+      {"ring", {3, 3}, {X, X, X, X, o, X, X, X, X}},
+      {"diagonal", {3, 3}, {X, o, o, o, X, o, o, o, X}},
+      {"corner", {3, 3}, {o, o, o, o, o, o, o, o, X}},
+      {"box 2 x 2", {2, 2}, {}},
+      {"box 3 x 2", {3, 2}, {}},
+      {"column 1 x 3", {1, 3}, {}},
+      {"random 3 x 3 (a)", {3, 3}, testdata::Bits(9, rng, 0.5)},
+      {"random 3 x 3 (b)", {3, 3}, testdata::Bits(9, rng, 0.5)},
+      {"random 3 x 3 (c)", {3, 3}, testdata::Bits(9, rng, 0.7)},
+  };
+  const int page = static_cast<int>(4096 / sizeof(T));
+  const std::vector<Extents> shapes = {{71, 1}, {70, 2},     {69, 3},        {67, 9},
+                                       {1, 9},  {2, 5},      {3, 7},         {page, 7},
+                                       {2 * page, 3},        {35, 6, 3},     {33, 5, 2, 2}};
+  std::vector<T> pads{T(1)};
+  if constexpr (std::numeric_limits<T>::has_quiet_NaN)
+    pads.push_back(std::numeric_limits<T>::quiet_NaN());
+  for (const Extents& shape : shapes) {
+    std::vector<T> in = testdata::Random<T>(static_cast<std::size_t>(reference::Count(shape)), rng,
+                                            /*withNaN=*/true);
+    const ArrayNT<T> input = View(in, shape);
+    std::vector<T> out(in.size());
+    ArrayNT<T> output = View(out, shape);
+    for (const Nhood& n : nhoods) {
+      SCOPED_TRACE(std::string(n.name) + " on " + Text(shape));
+      std::vector<unsigned char> mask = MaskOf(n);
+      const ArrayNT<unsigned char> nhood = View(mask, n.extents);
+      imageops::Dilate(input, nhood, output);
+      EXPECT_TRUE(SameValues(out, reference::Morphology(true, in, shape, mask, n.extents,
+                                                        imageops::DilationIdentity<T>())))
+          << "Dilate";
+      imageops::Erode(input, nhood, output);
+      EXPECT_TRUE(SameValues(out, reference::Morphology(false, in, shape, mask, n.extents,
+                                                        imageops::ErosionIdentity<T>())))
+          << "Erode";
+      for (const T pad : pads) {
+        imageops::Dilate(input, nhood, output, pad);
+        EXPECT_TRUE(SameValues(out, reference::Morphology(true, in, shape, mask, n.extents, pad)))
+            << "Dilate, padding " << +pad;
+        imageops::Erode(input, nhood, output, pad);
+        EXPECT_TRUE(SameValues(out, reference::Morphology(false, in, shape, mask, n.extents, pad)))
+            << "Erode, padding " << +pad;
+      }
+    }
+  }
+}
+
 // A padding value of the caller's replaces the identity wherever nothing inside is read, and only
 // there: 0/1 data (a logical image) erodes with 1 outside, not with the type's maximum.
 TYPED_TEST(MorphologyTyped, TakesTheCallersPadding) {

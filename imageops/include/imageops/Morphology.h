@@ -42,7 +42,11 @@ namespace imageops {
 /// into slabs along the last dimension, run as block tasks of one CTOperation whose failures
 /// travel through a shared CTOp error code. A box reaching beyond the first two dimensions runs
 /// as its face in dimensions 0 and 1, then one line per further dimension in place with a ring
-/// of saved slices (no temporary of the array's size).
+/// of saved slices (no temporary of the array's size). A neighbourhood whose members all lie in a
+/// 3 x 3 window of dimensions 0 and 1 (box, cross or any other subset; arrays of two or more
+/// dimensions, plane by plane) takes a shorter path: several output rows per pass straight from
+/// the input rows they share (about 5 comparisons per element for the box and the cross, 9 for
+/// other subsets), with no cache of rows.
 ///
 /// Available for every integer type of 8 to 64 bits, float and double (IsImageType<T>).
 template <typename T>

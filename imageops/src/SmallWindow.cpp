@@ -1,0 +1,457 @@
+#include "SmallWindow.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include <blockpar/blockpar.h>
+#include <imageops/Morphology.h>
+
+namespace imageops {
+namespace detail {
+namespace {
+
+// Pick(acc, v): v where it beats acc, else acc; a NaN read as v never replaces acc. Every chain
+// below starts from the padding (integer types padded with the identity: from their first value,
+// see First), so the running value holds no NaN unless the padding is one, and then stays NaN, as
+// a fold from the padding does. Apart from the sign of a zero, the order of the members then
+// makes no difference.
+template <typename T>
+struct MaxPick {
+  static T Apply(T acc, T v) { return v > acc ? v : acc; }
+};
+template <typename T>
+struct MinPick {
+  static T Apply(T acc, T v) { return v < acc ? v : acc; }
+};
+
+// The first value of a chain: from the seed where it matters (Seeded), the value itself where
+// the seed is the identity and no value is a NaN (integer types): Pick(identity, v) is v.
+template <typename T, typename P, bool Seeded>
+inline T First(T s, T v) {
+  return Seeded ? P::Apply(s, v) : v;
+}
+
+// The extremes of a row over columns i - 1 .. i + 1.
+template <typename T, typename P, bool Seeded>
+inline T Three(const T* a, int i, T s) {
+  return P::Apply(P::Apply(First<T, P, Seeded>(s, a[i - 1]), a[i]), a[i + 1]);
+}
+
+// The inner columns 1 .. n - 2 of a row as at most two spans of whole vectors of `width`
+// elements, the second overlapping the first (the output is not the input, so computing a column
+// twice is harmless): the loops then never run their element-by-element remainder. A row shorter
+// than a vector is one span.
+struct InnerSpans {
+  InnerSpans(int n, int width) {
+    const int inner = n - 2;
+    begin[0] = 1;
+    if (inner < width) {
+      end[0] = n - 1;
+      return;
+    }
+    end[0] = 1 + inner / width * width;
+    begin[1] = n - 1 - width;
+    end[1] = n - 1;
+    count = end[0] < n - 1 ? 2 : 1;
+  }
+  int begin[2] = {}, end[2] = {};
+  int count = 1;
+};
+
+// The loops over the inner columns 1 .. n - 2 of a pass, written once and compiled twice: for the
+// baseline and, where it may run, for AVX2 (the compiler vectorises them at -O3 with the
+// instruction set of the function). `a` are the input rows from the one above the first output
+// row to the one below the last; a row outside the plane is a row of the identity.
+//   Box: h_k, the extremes of input row k over three columns, once per input row; output row j
+//   is h_j, h_j+1, h_j+2, from pairs shared by two output rows.
+//   Cross: output row j is h_j+1 with the centre column of rows j and j + 2.
+//   Taps: one output row, one load per member (a missing member reads the identity row).
+#define IMAGEOPS_WINDOW_LOOPS(SUFFIX, ATTRIBUTES, BYTES)                                                \
+  template <typename T, typename P, bool S>                                                     \
+  ATTRIBUTES void BoxLoop4##SUFFIX(                                                             \
+      T* __restrict o0, T* __restrict o1, T* __restrict o2, T* __restrict o3,                   \
+      const T* __restrict a0, const T* __restrict a1, const T* __restrict a2,                   \
+      const T* __restrict a3, const T* __restrict a4, const T* __restrict a5, int b, int e, T s) { \
+    for (int i = b; i < e; ++i) {                                                           \
+      const T h0 = Three<T, P, S>(a0, i, s), h1 = Three<T, P, S>(a1, i, s);                           \
+      const T h2 = Three<T, P, S>(a2, i, s), h3 = Three<T, P, S>(a3, i, s);                           \
+      const T h4 = Three<T, P, S>(a4, i, s), h5 = Three<T, P, S>(a5, i, s);                           \
+      const T p12 = P::Apply(h1, h2), p34 = P::Apply(h3, h4);                                   \
+      o0[i] = P::Apply(h0, p12);                                                                \
+      o1[i] = P::Apply(p12, h3);                                                                \
+      o2[i] = P::Apply(h2, p34);                                                                \
+      o3[i] = P::Apply(p34, h5);                                                                \
+    }                                                                                           \
+  }                                                                                             \
+  template <typename T, typename P, bool S>                                                     \
+  ATTRIBUTES void BoxLoop2##SUFFIX(T* __restrict o0, T* __restrict o1, const T* __restrict a0,  \
+                                   const T* __restrict a1, const T* __restrict a2,              \
+                                   const T* __restrict a3, int b, int e, T s) {                        \
+    for (int i = b; i < e; ++i) {                                                           \
+      const T h0 = Three<T, P, S>(a0, i, s), h1 = Three<T, P, S>(a1, i, s);                           \
+      const T h2 = Three<T, P, S>(a2, i, s), h3 = Three<T, P, S>(a3, i, s);                           \
+      const T p12 = P::Apply(h1, h2);                                                           \
+      o0[i] = P::Apply(h0, p12);                                                                \
+      o1[i] = P::Apply(p12, h3);                                                                \
+    }                                                                                           \
+  }                                                                                             \
+  template <typename T, typename P, bool S>                                                     \
+  ATTRIBUTES void BoxLoop1##SUFFIX(T* __restrict o0, const T* __restrict a0,                    \
+                                   const T* __restrict a1, const T* __restrict a2, int b, int e, T s) { \
+    for (int i = b; i < e; ++i)                                                             \
+      o0[i] = P::Apply(P::Apply(Three<T, P, S>(a0, i, s), Three<T, P, S>(a1, i, s)),                  \
+                       Three<T, P, S>(a2, i, s));                                                  \
+  }                                                                                             \
+  template <typename T, typename P, bool S>                                                     \
+  ATTRIBUTES void CrossLoop4##SUFFIX(                                                           \
+      T* __restrict o0, T* __restrict o1, T* __restrict o2, T* __restrict o3,                   \
+      const T* __restrict a0, const T* __restrict a1, const T* __restrict a2,                   \
+      const T* __restrict a3, const T* __restrict a4, const T* __restrict a5, int b, int e, T s) { \
+    for (int i = b; i < e; ++i) {                                                           \
+      const T c0 = a0[i], c1 = a1[i], c2 = a2[i], c3 = a3[i], c4 = a4[i], c5 = a5[i];           \
+      o0[i] = P::Apply(P::Apply(P::Apply(P::Apply(First<T, P, S>(s, a1[i - 1]), c1), a1[i + 1]), c0), \
+                       c2);                                                                     \
+      o1[i] = P::Apply(P::Apply(P::Apply(P::Apply(First<T, P, S>(s, a2[i - 1]), c2), a2[i + 1]), c1), \
+                       c3);                                                                     \
+      o2[i] = P::Apply(P::Apply(P::Apply(P::Apply(First<T, P, S>(s, a3[i - 1]), c3), a3[i + 1]), c2), \
+                       c4);                                                                     \
+      o3[i] = P::Apply(P::Apply(P::Apply(P::Apply(First<T, P, S>(s, a4[i - 1]), c4), a4[i + 1]), c3), \
+                       c5);                                                                     \
+    }                                                                                           \
+  }                                                                                             \
+  template <typename T, typename P, bool S>                                                     \
+  ATTRIBUTES void CrossLoop2##SUFFIX(T* __restrict o0, T* __restrict o1, const T* __restrict a0, \
+                                     const T* __restrict a1, const T* __restrict a2,            \
+                                     const T* __restrict a3, int b, int e, T s) {                      \
+    for (int i = b; i < e; ++i) {                                                           \
+      const T c0 = a0[i], c1 = a1[i], c2 = a2[i], c3 = a3[i];                                   \
+      o0[i] = P::Apply(P::Apply(P::Apply(P::Apply(First<T, P, S>(s, a1[i - 1]), c1), a1[i + 1]), c0), \
+                       c2);                                                                     \
+      o1[i] = P::Apply(P::Apply(P::Apply(P::Apply(First<T, P, S>(s, a2[i - 1]), c2), a2[i + 1]), c1), \
+                       c3);                                                                     \
+    }                                                                                           \
+  }                                                                                             \
+  template <typename T, typename P, bool S>                                                     \
+  ATTRIBUTES void CrossLoop1##SUFFIX(T* __restrict o0, const T* __restrict a0,                  \
+                                     const T* __restrict a1, const T* __restrict a2, int b,     \
+                                     int e, T s) {                                                     \
+    for (int i = b; i < e; ++i)                                                             \
+      o0[i] = P::Apply(P::Apply(Three<T, P, S>(a1, i, s), a0[i]), a2[i]);                          \
+  }                                                                                             \
+  template <typename T, typename P, bool S>                                                     \
+  ATTRIBUTES void TapsLoop##SUFFIX(                                                             \
+      T* __restrict o0, const T* __restrict t0, const T* __restrict t1, const T* __restrict t2, \
+      const T* __restrict t3, const T* __restrict t4, const T* __restrict t5,                   \
+      const T* __restrict t6, const T* __restrict t7, const T* __restrict t8, int b, int e, T s) { \
+    for (int i = b; i < e; ++i) {                                                           \
+      const T u = P::Apply(P::Apply(P::Apply(First<T, P, S>(s, t0[i]), t1[i]), t2[i]), t3[i]);       \
+      o0[i] = P::Apply(P::Apply(P::Apply(P::Apply(P::Apply(u, t4[i]), t5[i]), t6[i]), t7[i]),   \
+                       t8[i]);                                                                  \
+    }                                                                                           \
+  }                                                                                             \
+  template <typename T, typename P, bool S>                                                     \
+  ATTRIBUTES void Box4##SUFFIX(T* const* o, const T* const* a, int n, T s) {                    \
+    const InnerSpans sp(n, BYTES / static_cast<int>(sizeof(T)));                                \
+    for (int k = 0; k < sp.count; ++k)                                                          \
+      BoxLoop4##SUFFIX<T, P, S>(o[0], o[1], o[2], o[3], a[0], a[1], a[2], a[3], a[4], a[5],        \
+                             sp.begin[k], sp.end[k], s);                                        \
+  }                                                                                             \
+  template <typename T, typename P, bool S>                                                     \
+  ATTRIBUTES void Box2##SUFFIX(T* const* o, const T* const* a, int n, T s) {                    \
+    const InnerSpans sp(n, BYTES / static_cast<int>(sizeof(T)));                                \
+    for (int k = 0; k < sp.count; ++k)                                                          \
+      BoxLoop2##SUFFIX<T, P, S>(o[0], o[1], a[0], a[1], a[2], a[3], sp.begin[k], sp.end[k], s);    \
+  }                                                                                             \
+  template <typename T, typename P, bool S>                                                     \
+  ATTRIBUTES void Box1##SUFFIX(T* const* o, const T* const* a, int n, T s) {                    \
+    const InnerSpans sp(n, BYTES / static_cast<int>(sizeof(T)));                                \
+    for (int k = 0; k < sp.count; ++k)                                                          \
+      BoxLoop1##SUFFIX<T, P, S>(o[0], a[0], a[1], a[2], sp.begin[k], sp.end[k], s);                \
+  }                                                                                             \
+  template <typename T, typename P, bool S>                                                     \
+  ATTRIBUTES void Cross4##SUFFIX(T* const* o, const T* const* a, int n, T s) {                  \
+    const InnerSpans sp(n, BYTES / static_cast<int>(sizeof(T)));                                \
+    for (int k = 0; k < sp.count; ++k)                                                          \
+      CrossLoop4##SUFFIX<T, P, S>(o[0], o[1], o[2], o[3], a[0], a[1], a[2], a[3], a[4], a[5],      \
+                               sp.begin[k], sp.end[k], s);                                      \
+  }                                                                                             \
+  template <typename T, typename P, bool S>                                                     \
+  ATTRIBUTES void Cross2##SUFFIX(T* const* o, const T* const* a, int n, T s) {                  \
+    const InnerSpans sp(n, BYTES / static_cast<int>(sizeof(T)));                                \
+    for (int k = 0; k < sp.count; ++k)                                                          \
+      CrossLoop2##SUFFIX<T, P, S>(o[0], o[1], a[0], a[1], a[2], a[3], sp.begin[k], sp.end[k], s);  \
+  }                                                                                             \
+  template <typename T, typename P, bool S>                                                     \
+  ATTRIBUTES void Cross1##SUFFIX(T* const* o, const T* const* a, int n, T s) {                  \
+    const InnerSpans sp(n, BYTES / static_cast<int>(sizeof(T)));                                \
+    for (int k = 0; k < sp.count; ++k)                                                          \
+      CrossLoop1##SUFFIX<T, P, S>(o[0], a[0], a[1], a[2], sp.begin[k], sp.end[k], s);              \
+  }                                                                                             \
+  template <typename T, typename P, bool S>                                                     \
+  ATTRIBUTES void Taps##SUFFIX(T* const* o, const T* const* t, int n, T s) {                    \
+    const InnerSpans sp(n, BYTES / static_cast<int>(sizeof(T)));                                \
+    for (int k = 0; k < sp.count; ++k)                                                          \
+      TapsLoop##SUFFIX<T, P, S>(o[0], t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8],        \
+                             sp.begin[k], sp.end[k], s);                                        \
+  }
+
+IMAGEOPS_WINDOW_LOOPS(Base, , 16)
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(_WIN32)
+#define IMAGEOPS_WINDOW_AVX2 1
+IMAGEOPS_WINDOW_LOOPS(Avx2, __attribute__((target("avx2"))), 32)
+#endif
+
+#undef IMAGEOPS_WINDOW_LOOPS
+
+// One pass's loop: output rows o[0 .. r), input rows a[0 .. r + 2) (9 member rows for the taps).
+template <typename T>
+using PassLoop = void (*)(T* const* o, const T* const* a, int n, T s);
+
+// The loops of one element type and operation; index 0, 1, 2: 1, 2, 4 output rows per pass.
+template <typename T>
+struct WindowLoops {
+  PassLoop<T> box[3];
+  PassLoop<T> cross[3];
+  PassLoop<T> taps;
+};
+
+// Seeded or not: a type without NaN whose padding is the identity needs no seed (floating-point
+// types always take the seeded loops, which skip NaN).
+template <typename T, typename P, bool Seeded>
+WindowLoops<T> Choose() {
+  constexpr bool S = Seeded || !std::numeric_limits<T>::is_integer;
+#if defined(IMAGEOPS_WINDOW_AVX2)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2"))
+    return {{Box1Avx2<T, P, S>, Box2Avx2<T, P, S>, Box4Avx2<T, P, S>},
+            {Cross1Avx2<T, P, S>, Cross2Avx2<T, P, S>, Cross4Avx2<T, P, S>},
+            TapsAvx2<T, P, S>};
+#endif
+  return {{Box1Base<T, P, S>, Box2Base<T, P, S>, Box4Base<T, P, S>},
+          {Cross1Base<T, P, S>, Cross2Base<T, P, S>, Cross4Base<T, P, S>},
+          TapsBase<T, P, S>};
+}
+
+template <typename T>
+const WindowLoops<T>& LoopsFor(bool maximum, bool seeded) {
+  static const WindowLoops<T> max[2] = {Choose<T, MaxPick<T>, false>(),
+                                        Choose<T, MaxPick<T>, true>()};
+  static const WindowLoops<T> min[2] = {Choose<T, MinPick<T>, false>(),
+                                        Choose<T, MinPick<T>, true>()};
+  return (maximum ? max : min)[seeded ? 1 : 0];
+}
+
+enum class Shape { Box, Cross, Other };
+
+Shape ShapeOf(const Window3x3& w) {
+  bool box = true, cross = true;
+  for (int dy = 0; dy < 3; ++dy)
+    for (int dx = 0; dx < 3; ++dx) {
+      box = box && w.member[dy][dx];
+      cross = cross && w.member[dy][dx] == (dx == 1 || dy == 1);
+    }
+  return box ? Shape::Box : cross ? Shape::Cross : Shape::Other;
+}
+
+// The members that an edge column reads: (input row 0 .. 2, column offset from the edge).
+struct EdgeTaps {
+  int count = 0;
+  int row[6], column[6];
+};
+
+// The left edge reads columns 0 and 1 (dx 0, 1), the right one columns n - 2 and n - 1.
+EdgeTaps EdgeTapsOf(const Window3x3& w, bool right) {
+  EdgeTaps e;
+  for (int dy = 0; dy < 3; ++dy)
+    for (int dx = right ? 0 : 1; dx < (right ? 2 : 3); ++dx)
+      if (w.member[dy][dx]) {
+        e.row[e.count] = dy;
+        e.column[e.count++] = dx - 1;
+      }
+  return e;
+}
+
+// The edge columns of one output row of at least three columns: `rows` are the input rows above,
+// at and below it.
+template <typename T, typename P>
+void Edges(T* out, const T* const* rows, int n, const EdgeTaps& left, const EdgeTaps& right,
+           T s) {
+  T acc = s;
+  for (int k = 0; k < left.count; ++k) acc = P::Apply(acc, rows[left.row[k]][left.column[k]]);
+  out[0] = acc;
+  acc = s;
+  for (int k = 0; k < right.count; ++k)
+    acc = P::Apply(acc, rows[right.row[k]][n - 1 + right.column[k]]);
+  out[n - 1] = acc;
+}
+
+// Every column of one output row of one or two columns, with bounds tests.
+template <typename T, typename P>
+void NarrowRow(T* out, const T* const* rows, int n, const Window3x3& w, T s) {
+  for (int i = 0; i < n; ++i) {
+    T acc = s;
+    for (int dy = 0; dy < 3; ++dy)
+      for (int dx = 0; dx < 3; ++dx) {
+        const int j = i + dx - 1;
+        if (w.member[dy][dx] && j >= 0 && j < n) acc = P::Apply(acc, rows[dy][j]);
+      }
+    out[i] = acc;
+  }
+}
+
+// Everything a pass needs, shared read-only by the slab tasks.
+template <typename T>
+struct WindowPass {
+  const T* in;
+  T* out;
+  const T* identityRow;  // n elements of the identity: the rows outside a plane
+  int n;                 // extent of dimension 0
+  int height;            // extent of dimension 1
+  Window3x3 window;
+  EdgeTaps left, right;
+  Shape shape;
+  bool maximum;
+  bool seeded;  // the loops start from the padding
+  T pad;
+};
+
+// Rows [first, last) of the planes laid end to end (plane p's row y is p * height + y).
+template <typename T, typename P>
+void RunRows(const WindowPass<T>& p, std::int64_t first, std::int64_t last) {
+  const WindowLoops<T>& loops = LoopsFor<T>(p.maximum, p.seeded);
+  const std::ptrdiff_t n = p.n;
+  const T* rows[6];
+  T* outs[4];
+  const T* taps[9];
+  for (std::int64_t at = first; at < last;) {
+    const std::int64_t plane = at / p.height;
+    const int y = static_cast<int>(at - plane * p.height);
+    const int left = static_cast<int>(std::min<std::int64_t>(last - at, p.height - y));
+    const int r = left >= 4 ? 4 : left >= 2 ? 2 : 1;
+    const int level = r == 4 ? 2 : r == 2 ? 1 : 0;
+    const T* in = p.in + plane * p.height * n;
+    T* out = p.out + plane * p.height * n;
+    for (int k = 0; k < r + 2; ++k) {
+      const int row = y - 1 + k;
+      rows[k] = row >= 0 && row < p.height ? in + row * n : p.identityRow;
+    }
+    for (int k = 0; k < r; ++k) outs[k] = out + (y + k) * n;
+    if (p.n > 2) {
+      if (p.shape == Shape::Box) {
+        loops.box[level](outs, rows, p.n, p.pad);
+      } else if (p.shape == Shape::Cross) {
+        loops.cross[level](outs, rows, p.n, p.pad);
+      } else {
+        for (int k = 0; k < r; ++k) {
+          for (int dy = 0; dy < 3; ++dy)
+            for (int dx = 0; dx < 3; ++dx)
+              taps[dy * 3 + dx] = p.window.member[dy][dx] ? rows[k + dy] + (dx - 1) : p.identityRow;
+          loops.taps(&outs[k], taps, p.n, p.pad);
+        }
+      }
+    }
+    for (int k = 0; k < r; ++k) {
+      if (p.n > 2)
+        Edges<T, P>(outs[k], &rows[k], p.n, p.left, p.right, p.pad);
+      else
+        NarrowRow<T, P>(outs[k], &rows[k], p.n, p.window, p.pad);
+    }
+    at += r;
+  }
+}
+
+template <typename T>
+class WindowTask : public CBlockThread {
+public:
+  WindowTask(const WindowPass<T>& pass, std::int64_t first, std::int64_t last)
+      : pass_(pass), first_(first), last_(last) {}
+
+  void RunBlock(int) override {
+    if (pass_.maximum)
+      RunRows<T, MaxPick<T>>(pass_, first_, last_);
+    else
+      RunRows<T, MinPick<T>>(pass_, first_, last_);
+  }
+
+private:
+  const WindowPass<T>& pass_;
+  std::int64_t first_, last_;
+};
+
+}  // namespace
+
+bool FitsWindow3x3(bool dilate, const ArrayNT<unsigned char>& kernel, const CVector2<int>& centre,
+                   Window3x3& window) {
+  const int nd = kernel.GetDimsNum();
+  if (nd < 2) return false;
+  for (int d = 2; d < nd; ++d)
+    if (kernel.GetDim(d) != 1) return false;
+  const int k0 = kernel.GetDim(0), k1 = kernel.GetDim(1);
+  const unsigned char* mask = kernel.GetOriginPtr();
+  Window3x3 w;
+  for (int s1 = 0; s1 < k1; ++s1)
+    for (int s0 = 0; s0 < k0; ++s0) {
+      if (!mask[s0 + static_cast<std::ptrdiff_t>(s1) * k0]) continue;
+      int dx = s0 - centre[0], dy = s1 - centre[1];
+      if (dilate) {
+        dx = -dx;
+        dy = -dy;
+      }
+      if (dx < -1 || dx > 1 || dy < -1 || dy > 1) return false;
+      w.member[dy + 1][dx + 1] = true;
+    }
+  window = w;
+  return true;
+}
+
+template <typename T>
+void MorphologyWindow3x3(bool maximum, const ArrayNT<T>& in, ArrayNT<T>& out,
+                         const Window3x3& window, T pad) {
+  const int nd = in.GetDimsNum();
+  const int n = in.GetDim(0), height = in.GetDim(1);
+  std::int64_t rows = height;
+  for (int d = 2; d < nd; ++d) rows *= in.GetDim(d);
+  if (rows == 0 || n == 0) return;
+  const std::vector<T> identityRow(static_cast<std::size_t>(n),
+                                   maximum ? DilationIdentity<T>() : ErosionIdentity<T>());
+  const T identity = identityRow[0];
+  const bool seeded = !std::numeric_limits<T>::is_integer || pad != identity;
+  const WindowPass<T> pass{in.GetOriginPtr(),        out.GetOriginPtr(),
+                           identityRow.data(),       n,
+                           height,                   window,
+                           EdgeTapsOf(window, false), EdgeTapsOf(window, true),
+                           ShapeOf(window),          maximum,
+                           seeded,                   pad};
+  // Slabs of whole passes where there are enough rows, so that a slab boundary costs no short
+  // pass in the middle of a plane.
+  const std::int64_t slabs = std::min<std::int64_t>(8, rows);
+  auto boundary = [&](std::int64_t s) {
+    return s == slabs ? rows : rows * s / slabs / 4 * 4;
+  };
+  CTOperation operation;
+  for (std::int64_t s = 0; s < slabs; ++s)
+    if (boundary(s) < boundary(s + 1))
+      operation.AddTask(new WindowTask<T>(pass, boundary(s), boundary(s + 1)));
+  operation.runConcurrent();
+}
+
+#define IMAGEOPS_WINDOW_INSTANTIATE(T)                                                   \
+  template void MorphologyWindow3x3<T>(bool, const ArrayNT<T>&, ArrayNT<T>&, const Window3x3&, \
+                                       T);
+IMAGEOPS_WINDOW_INSTANTIATE(unsigned char)
+IMAGEOPS_WINDOW_INSTANTIATE(unsigned short)
+IMAGEOPS_WINDOW_INSTANTIATE(short)
+IMAGEOPS_WINDOW_INSTANTIATE(float)
+IMAGEOPS_WINDOW_INSTANTIATE(double)
+IMAGEOPS_WINDOW_INSTANTIATE(signed char)
+IMAGEOPS_WINDOW_INSTANTIATE(int)
+IMAGEOPS_WINDOW_INSTANTIATE(unsigned int)
+IMAGEOPS_WINDOW_INSTANTIATE(Ipp64s)
+IMAGEOPS_WINDOW_INSTANTIATE(Ipp64u)
+#undef IMAGEOPS_WINDOW_INSTANTIATE
+
+}  // namespace detail
+}  // namespace imageops
