@@ -39,15 +39,19 @@ bool FitsVolumePass(const CVector2<int>& extents);
 /// True where the AVX2 loops may run (x86-64 with GCC or Clang, not Windows, a CPU with AVX2).
 bool VolumeUsesAvx2();
 
+// The operations: Apply keeps acc where v does not beat it (so a NaN v never wins), Clean turns
+// a NaN into the identity (a no-op for integer types).
 template <typename T>
 struct VolumeMax {
   static T Apply(T acc, T v) { return v > acc ? v : acc; }
   static constexpr T Identity() { return DilationIdentity<T>(); }
+  static T Clean(T v) { return std::is_floating_point<T>::value ? Apply(Identity(), v) : v; }
 };
 template <typename T>
 struct VolumeMin {
   static T Apply(T acc, T v) { return v < acc ? v : acc; }
   static constexpr T Identity() { return ErosionIdentity<T>(); }
+  static T Clean(T v) { return std::is_floating_point<T>::value ? Apply(Identity(), v) : v; }
 };
 
 /// The row loops of the volume pass for one type and operation, over n contiguous elements.
@@ -63,6 +67,15 @@ struct VolumeLoops {
   void (*fold1)(T* dst, const T* a, int n);
   void (*fold2)(T* dst, const T* a, const T* b, int n);
   void (*fold3)(T* dst, const T* a, const T* b, const T* c, int n);
+  // One step of the 3 x 3 x 3 box: zNew = the line of a, b, c (dimension 2); xNew = the line of
+  // zPrev (dimension 0, read at -1, 0, +1); out = Pick(pad, xA, xB, xNew) (dimension 1).
+  void (*boxStep)(T* zNew, T* xNew, T* out, const T* a, const T* b, const T* c, const T* zPrev,
+                  const T* xA, const T* xB, T pad, int n);
+  // One step of the 18-neighbourhood (3 x 3 x 3 without its corners): wNew = Pick(a, b) (the
+  // slices on either side); vNew = Pick(c0, c1, c2, wPrev) (the column along dimension 1 and
+  // the slices' extreme); out = Pick(pad, vPrev at -1, 0, +1, wOld, wPrev).
+  void (*ball18Step)(T* wNew, T* vNew, T* out, const T* a, const T* b, const T* c0, const T* c1,
+                     const T* c2, const T* wPrev, const T* wOld, const T* vPrev, T pad, int n);
 };
 
 namespace volume {
@@ -106,6 +119,35 @@ namespace volume {
   ATTRIBUTES void Fold3##SUFFIX(T* __restrict d, const T* __restrict a, const T* __restrict b,    \
                                 const T* __restrict c, int n) {                                   \
     for (int i = 0; i < n; ++i) d[i] = P::Apply(P::Apply(P::Apply(d[i], a[i]), b[i]), c[i]);      \
+  }                                                                                               \
+  template <typename T, typename P>                                                               \
+  ATTRIBUTES void BoxStep##SUFFIX(T* __restrict zNew, T* __restrict xNew, T* __restrict out,      \
+                                  const T* __restrict a, const T* __restrict b,                   \
+                                  const T* __restrict c, const T* __restrict zPrev,               \
+                                  const T* __restrict xA, const T* __restrict xB, T pad, int n) { \
+    for (int i = 0; i < n; ++i) {                                                                 \
+      const T z = P::Apply(P::Apply(P::Clean(a[i]), b[i]), c[i]);                                 \
+      const T x = P::Apply(P::Apply(zPrev[i - 1], zPrev[i]), zPrev[i + 1]);                       \
+      zNew[i] = z;                                                                                \
+      xNew[i] = x;                                                                                \
+      out[i] = P::Apply(P::Apply(P::Apply(pad, xA[i]), xB[i]), x);                                \
+    }                                                                                             \
+  }                                                                                               \
+  template <typename T, typename P>                                                               \
+  ATTRIBUTES void Ball18Step##SUFFIX(                                                             \
+      T* __restrict wNew, T* __restrict vNew, T* __restrict out, const T* __restrict a,           \
+      const T* __restrict b, const T* __restrict c0, const T* __restrict c1,                      \
+      const T* __restrict c2, const T* __restrict wPrev, const T* __restrict wOld,                \
+      const T* __restrict vPrev, T pad, int n) {                                                  \
+    for (int i = 0; i < n; ++i) {                                                                 \
+      const T w = P::Apply(P::Clean(a[i]), b[i]);                                                 \
+      const T wp = wPrev[i];                                                                      \
+      const T v = P::Apply(P::Apply(P::Apply(P::Clean(c0[i]), c1[i]), c2[i]), wp);                \
+      T o = P::Apply(P::Apply(P::Apply(pad, vPrev[i - 1]), vPrev[i]), vPrev[i + 1]);              \
+      wNew[i] = w;                                                                                \
+      vNew[i] = v;                                                                                \
+      out[i] = P::Apply(P::Apply(o, wOld[i]), wp);                                                \
+    }                                                                                             \
   }
 
 IMAGEOPS_VOLUME_LOOPS(Base, )
@@ -120,10 +162,12 @@ VolumeLoops<T> Choose() {
 #if defined(IMAGEOPS_VOLUME_AVX2)
   if (VolumeUsesAvx2())
     return {Start1Avx2<T, P>, Start2Avx2<T, P>, Start3Avx2<T, P>, Pair2Avx2<T, P>,
-            Pair3Avx2<T, P>,  Fold1Avx2<T, P>,  Fold2Avx2<T, P>,  Fold3Avx2<T, P>};
+            Pair3Avx2<T, P>,  Fold1Avx2<T, P>,  Fold2Avx2<T, P>,  Fold3Avx2<T, P>,
+            BoxStepAvx2<T, P>, Ball18StepAvx2<T, P>};
 #endif
   return {Start1Base<T, P>, Start2Base<T, P>, Start3Base<T, P>, Pair2Base<T, P>,
-          Pair3Base<T, P>,  Fold1Base<T, P>,  Fold2Base<T, P>,  Fold3Base<T, P>};
+          Pair3Base<T, P>,  Fold1Base<T, P>,  Fold2Base<T, P>,  Fold3Base<T, P>,
+          BoxStepBase<T, P>, Ball18StepBase<T, P>};
 }
 
 // dst = the extreme of s[0 .. count), count >= 1, starting at *init when given; without it
@@ -193,7 +237,7 @@ private:
   // stores still in flight would wait for them.
   static constexpr int kDelay = 2;
   static constexpr int kSlots = kDelay + 1;
-  static constexpr int kRows = 6 * kSlots;
+  static constexpr int kRows = 6 * kSlots + 1;  // the last: the identity, never written
 
   // NaN is replaced by the identity only when the type has one.
   static const T* Clean(const T& identity) {
@@ -224,6 +268,7 @@ private:
       }
     zLo = std::max(zLo - 1, -z);
     zHi = std::min(zHi - 1, g_.n2 - 1 - z);
+    if (xLo == 0 && xHi == 2 && yLo == 0 && yHi == 2) return FullBoxSlice(w, y0, y1, zLo, zHi);
     const T identity = P::Identity();
     int tags[3] = {-1, -1, -1};
     for (int y = y0; y < y1 + kDelay; ++y) {
@@ -254,10 +299,67 @@ private:
     }
   }
 
+  // The box of extent 3 in dimensions 0 and 1 (and zLo .. zHi along dimension 2): one step per
+  // row r makes the line along dimension 2 of input row r, the line along dimension 0 of row
+  // r - 1 (made a step earlier, so no load straddles stores in flight) and output row r - 2.
+  // Rows and slices outside the array read as a row of the identity; the steps for output rows
+  // outside [y0, y1) write to a scratch row.
+  void FullBoxSlice(int w, int y0, int y1, int zLo, int zHi) {
+    const T* identity = rows_[kRows - 1];
+    T* z[2] = {rows_[0], rows_[1]};
+    T* x[3] = {rows_[2], rows_[3], rows_[4]};
+    T* scratch = rows_[5];
+    for (int r = y0 - 1; r <= y1 + 1; ++r) {
+      const T* s[3] = {identity, identity, identity};
+      if (r >= 0 && r < g_.n1)
+        for (int dz = zLo; dz <= zHi; ++dz) s[dz + 1] = InRow(w + dz, r);
+      const int y = r - 2;
+      T* out = y >= y0 && y < y1 ? OutRow(w, y) : scratch;
+      k_.boxStep(z[(r + 2) % 2], x[(r + 5) % 3], out, s[0], s[1], s[2], z[(r + 1) % 2],
+                 x[(r + 3) % 3], x[(r + 4) % 3], pad_, g_.n0);
+    }
+  }
+
+  // Whether the neighbourhood is the 18-neighbourhood: the middle slice whole, the slices on
+  // either side a cross.
+  bool IsBall18() const {
+    for (int dz = 0; dz < 3; ++dz)
+      for (int dy = 0; dy < 3; ++dy) {
+        const bool full = dz == 1 || dy == 1;
+        if (reach_.rows[dz][dy] != (full ? 7u : 2u)) return false;
+      }
+    return true;
+  }
+
+  // The 18-neighbourhood: one step per row r makes W(r), the extreme of input row r in the
+  // slices on either side; V(r - 1), the extreme of rows r - 2 .. r of the slice and W(r - 1);
+  // and output row r - 2 from V(r - 2) at its shifts along dimension 0 (made a step earlier) and
+  // W(r - 3), W(r - 1). Outside rows and slices read as the identity row; the steps for output
+  // rows outside [y0, y1) write to a scratch row.
+  void Ball18Slice(int w, int y0, int y1) {
+    const int z = w % g_.n2;
+    const T* identity = rows_[kRows - 1];
+    T* wr[4] = {rows_[0], rows_[1], rows_[2], rows_[3]};
+    T* vr[2] = {rows_[4], rows_[5]};
+    T* scratch = rows_[6];
+    auto row = [&](int dz, int r) -> const T* {
+      const bool inside = r >= 0 && r < g_.n1 && z + dz >= 0 && z + dz < g_.n2;
+      return inside ? InRow(w + dz, r) : identity;
+    };
+    for (int r = y0 - 1; r <= y1 + 1; ++r) {
+      const int y = r - 2;
+      T* out = y >= y0 && y < y1 ? OutRow(w, y) : scratch;
+      k_.ball18Step(wr[(r + 4) % 4], vr[(r + 1) % 2], out, row(-1, r), row(1, r), row(0, r - 2),
+                    row(0, r - 1), row(0, r), wr[(r + 3) % 4], wr[(r + 1) % 4], vr[(r + 2) % 2],
+                    pad_, g_.n0);
+    }
+  }
+
   // Any other neighbourhood: per output row, the input rows of each set of offsets dx combined
   // into a temporary (rows_[6 * slot ..]), or read directly when dx is 0 only; then all of them
   // at their shifts.
   void GroupSlice(int w, int y0, int y1) {
+    if (IsBall18()) return Ball18Slice(w, y0, y1);
     const int z = w % g_.n2;
     const T identity = P::Identity();
     const T* finals[kSlots][32];
