@@ -76,6 +76,10 @@ struct VolumeLoops {
   // the slices' extreme); out = Pick(pad, vPrev at -1, 0, +1, wOld, wPrev).
   void (*ball18Step)(T* wNew, T* vNew, T* out, const T* a, const T* b, const T* c0, const T* c1,
                      const T* c2, const T* wPrev, const T* wOld, const T* vPrev, T pad, int n);
+  // One step of the 6-neighbourhood: vNew = c (NaN as the identity); out = Pick(pad, vPrev at
+  // -1, 0, +1, u, c, a, b).
+  void (*ball6Step)(T* vNew, T* out, const T* c, const T* vPrev, const T* u, const T* a,
+                    const T* b, T pad, int n);
 };
 
 namespace volume {
@@ -148,6 +152,16 @@ namespace volume {
       vNew[i] = v;                                                                                \
       out[i] = P::Apply(P::Apply(o, wOld[i]), wp);                                                \
     }                                                                                             \
+  }                                                                                               \
+  template <typename T, typename P>                                                               \
+  ATTRIBUTES void Ball6Step##SUFFIX(T* __restrict vNew, T* __restrict out, const T* __restrict c, \
+                                    const T* __restrict vPrev, const T* __restrict u,             \
+                                    const T* __restrict a, const T* __restrict b, T pad, int n) { \
+    for (int i = 0; i < n; ++i) {                                                                 \
+      const T o = P::Apply(P::Apply(P::Apply(pad, vPrev[i - 1]), vPrev[i]), vPrev[i + 1]);        \
+      vNew[i] = P::Clean(c[i]);                                                                   \
+      out[i] = P::Apply(P::Apply(P::Apply(P::Apply(o, u[i]), c[i]), a[i]), b[i]);                 \
+    }                                                                                             \
   }
 
 IMAGEOPS_VOLUME_LOOPS(Base, )
@@ -163,11 +177,11 @@ VolumeLoops<T> Choose() {
   if (VolumeUsesAvx2())
     return {Start1Avx2<T, P>, Start2Avx2<T, P>, Start3Avx2<T, P>, Pair2Avx2<T, P>,
             Pair3Avx2<T, P>,  Fold1Avx2<T, P>,  Fold2Avx2<T, P>,  Fold3Avx2<T, P>,
-            BoxStepAvx2<T, P>, Ball18StepAvx2<T, P>};
+            BoxStepAvx2<T, P>, Ball18StepAvx2<T, P>, Ball6StepAvx2<T, P>};
 #endif
   return {Start1Base<T, P>, Start2Base<T, P>, Start3Base<T, P>, Pair2Base<T, P>,
           Pair3Base<T, P>,  Fold1Base<T, P>,  Fold2Base<T, P>,  Fold3Base<T, P>,
-          BoxStepBase<T, P>, Ball18StepBase<T, P>};
+          BoxStepBase<T, P>, Ball18StepBase<T, P>, Ball6StepBase<T, P>};
 }
 
 // dst = the extreme of s[0 .. count), count >= 1, starting at *init when given; without it
@@ -320,15 +334,38 @@ private:
     }
   }
 
-  // Whether the neighbourhood is the 18-neighbourhood: the middle slice whole, the slices on
-  // either side a cross.
-  bool IsBall18() const {
+  // Whether the neighbourhood is the 18-neighbourhood (the middle slice whole, the slices on
+  // either side a cross) or the 6-neighbourhood (the middle row whole, the rest of the middle
+  // slice's cross and the centres of the slices on either side).
+  bool IsBall(int members) const {
     for (int dz = 0; dz < 3; ++dz)
       for (int dy = 0; dy < 3; ++dy) {
-        const bool full = dz == 1 || dy == 1;
-        if (reach_.rows[dz][dy] != (full ? 7u : 2u)) return false;
+        const int far = (dz != 1) + (dy != 1);
+        const unsigned expected = members == 18 ? (far <= 1 ? 7u : 2u)
+                                                : (far == 0 ? 7u : far == 1 ? 2u : 0u);
+        if (reach_.rows[dz][dy] != expected) return false;
       }
     return true;
+  }
+
+  // The 6-neighbourhood: one step per row r keeps input row r of the slice (NaN as the identity)
+  // in a row with an outside, and makes output row r - 1 from the kept row r - 1 at its shifts
+  // and the four other rows it reads.
+  void Ball6Slice(int w, int y0, int y1) {
+    const int z = w % g_.n2;
+    const T* identity = rows_[kRows - 1];
+    T* vr[2] = {rows_[0], rows_[1]};
+    T* scratch = rows_[2];
+    auto row = [&](int dz, int r) -> const T* {
+      const bool inside = r >= 0 && r < g_.n1 && z + dz >= 0 && z + dz < g_.n2;
+      return inside ? InRow(w + dz, r) : identity;
+    };
+    for (int r = y0; r <= y1; ++r) {
+      const int y = r - 1;
+      T* out = y >= y0 ? OutRow(w, y) : scratch;
+      k_.ball6Step(vr[r % 2], out, row(0, r), vr[(r + 1) % 2], row(0, r - 2), row(-1, r - 1),
+                   row(1, r - 1), pad_, g_.n0);
+    }
   }
 
   // The 18-neighbourhood: one step per row r makes W(r), the extreme of input row r in the
@@ -359,7 +396,8 @@ private:
   // into a temporary (rows_[6 * slot ..]), or read directly when dx is 0 only; then all of them
   // at their shifts.
   void GroupSlice(int w, int y0, int y1) {
-    if (IsBall18()) return Ball18Slice(w, y0, y1);
+    if (IsBall(18)) return Ball18Slice(w, y0, y1);
+    if (IsBall(6)) return Ball6Slice(w, y0, y1);
     const int z = w % g_.n2;
     const T identity = P::Identity();
     const T* finals[kSlots][32];
