@@ -320,17 +320,25 @@ private:
   // outside [y0, y1) write to a scratch row.
   void FullBoxSlice(int w, int y0, int y1, int zLo, int zHi) {
     const T* identity = rows_[kRows - 1];
-    T* z[2] = {rows_[0], rows_[1]};
-    T* x[3] = {rows_[2], rows_[3], rows_[4]};
+    T *zPrev = rows_[0], *zNew = rows_[1];
+    T *xA = rows_[2], *xB = rows_[3], *xNew = rows_[4];
     T* scratch = rows_[5];
+    const T* base[3] = {};
+    for (int dz = zLo; dz <= zHi; ++dz) base[dz + 1] = InRow(w + dz, 0);
+    const std::ptrdiff_t n0 = g_.n0;
     for (int r = y0 - 1; r <= y1 + 1; ++r) {
-      const T* s[3] = {identity, identity, identity};
-      if (r >= 0 && r < g_.n1)
-        for (int dz = zLo; dz <= zHi; ++dz) s[dz + 1] = InRow(w + dz, r);
+      const bool inside = r >= 0 && r < g_.n1;
+      const T* s0 = inside && base[0] ? base[0] + r * n0 : identity;
+      const T* s1 = inside ? base[1] + r * n0 : identity;
+      const T* s2 = inside && base[2] ? base[2] + r * n0 : identity;
       const int y = r - 2;
       T* out = y >= y0 && y < y1 ? OutRow(w, y) : scratch;
-      k_.boxStep(z[(r + 2) % 2], x[(r + 5) % 3], out, s[0], s[1], s[2], z[(r + 1) % 2],
-                 x[(r + 3) % 3], x[(r + 4) % 3], pad_, g_.n0);
+      k_.boxStep(zNew, xNew, out, s0, s1, s2, zPrev, xA, xB, pad_, g_.n0);
+      std::swap(zPrev, zNew);
+      T* oldest = xA;
+      xA = xB;
+      xB = xNew;
+      xNew = oldest;
     }
   }
 
@@ -354,17 +362,21 @@ private:
   void Ball6Slice(int w, int y0, int y1) {
     const int z = w % g_.n2;
     const T* identity = rows_[kRows - 1];
-    T* vr[2] = {rows_[0], rows_[1]};
+    T *vPrev = rows_[0], *vNew = rows_[1];
     T* scratch = rows_[2];
+    const T* base[3];
+    for (int dz = -1; dz <= 1; ++dz)
+      base[dz + 1] = z + dz >= 0 && z + dz < g_.n2 ? InRow(w + dz, 0) : nullptr;
+    const std::ptrdiff_t n0 = g_.n0;
     auto row = [&](int dz, int r) -> const T* {
-      const bool inside = r >= 0 && r < g_.n1 && z + dz >= 0 && z + dz < g_.n2;
-      return inside ? InRow(w + dz, r) : identity;
+      return r >= 0 && r < g_.n1 && base[dz + 1] ? base[dz + 1] + r * n0 : identity;
     };
     for (int r = y0; r <= y1; ++r) {
       const int y = r - 1;
       T* out = y >= y0 ? OutRow(w, y) : scratch;
-      k_.ball6Step(vr[r % 2], out, row(0, r), vr[(r + 1) % 2], row(0, r - 2), row(-1, r - 1),
-                   row(1, r - 1), pad_, g_.n0);
+      k_.ball6Step(vNew, out, row(0, r), vPrev, row(0, r - 2), row(-1, r - 1), row(1, r - 1), pad_,
+                   g_.n0);
+      std::swap(vPrev, vNew);
     }
   }
 
@@ -376,19 +388,28 @@ private:
   void Ball18Slice(int w, int y0, int y1) {
     const int z = w % g_.n2;
     const T* identity = rows_[kRows - 1];
-    T* wr[4] = {rows_[0], rows_[1], rows_[2], rows_[3]};
-    T* vr[2] = {rows_[4], rows_[5]};
+    // W(r - 3), W(r - 2), W(r - 1) and the row for W(r); V(r - 2) and the row for V(r - 1).
+    T *w3 = rows_[0], *w2 = rows_[1], *w1 = rows_[2], *wNew = rows_[3];
+    T *vPrev = rows_[4], *vNew = rows_[5];
     T* scratch = rows_[6];
+    const T* base[3];
+    for (int dz = -1; dz <= 1; ++dz)
+      base[dz + 1] = z + dz >= 0 && z + dz < g_.n2 ? InRow(w + dz, 0) : nullptr;
+    const std::ptrdiff_t n0 = g_.n0;
     auto row = [&](int dz, int r) -> const T* {
-      const bool inside = r >= 0 && r < g_.n1 && z + dz >= 0 && z + dz < g_.n2;
-      return inside ? InRow(w + dz, r) : identity;
+      return r >= 0 && r < g_.n1 && base[dz + 1] ? base[dz + 1] + r * n0 : identity;
     };
     for (int r = y0 - 1; r <= y1 + 1; ++r) {
       const int y = r - 2;
       T* out = y >= y0 && y < y1 ? OutRow(w, y) : scratch;
-      k_.ball18Step(wr[(r + 4) % 4], vr[(r + 1) % 2], out, row(-1, r), row(1, r), row(0, r - 2),
-                    row(0, r - 1), row(0, r), wr[(r + 3) % 4], wr[(r + 1) % 4], vr[(r + 2) % 2],
-                    pad_, g_.n0);
+      k_.ball18Step(wNew, vNew, out, row(-1, r), row(1, r), row(0, r - 2), row(0, r - 1),
+                    row(0, r), w1, w3, vPrev, pad_, g_.n0);
+      T* oldest = w3;
+      w3 = w2;
+      w2 = w1;
+      w1 = wNew;
+      wNew = oldest;
+      std::swap(vPrev, vNew);
     }
   }
 
