@@ -1,7 +1,7 @@
 // Flat dilation and erosion of imageops beside OpenCV's, one thread each, on the same random
 // images, and the 3-D passes beside a memcpy of the volume:
 //   morph/<case>/ours, morph/<case>/opencv    one operation per iteration (OpenCV where found)
-//   volume/<case>/ours, volume/memcpy         256 x 256 x 64 u8
+//   volume/<case>/ours, volume/<type>_256x256x64/memcpy   256 x 256 x 64, u8 and f32
 // Before the first iteration of a pair, the outputs of both are compared (the neighbourhoods are
 // symmetric, so reflection plays no part): a difference fails the benchmark.
 #include <benchmark/benchmark.h>
@@ -22,7 +22,7 @@
 
 namespace {
 
-enum class Shape { Box, Cross, Disk, Line, Ball18 };
+enum class Shape { Box, Cross, Disk, Line, Ball18, Ball6 };
 
 struct Case {
   const char* name;
@@ -59,6 +59,10 @@ const Case kCases[] = {
 const Case kVolumes[] = {
     {"u8_256x256x64_box3_dilate", 256, 256, 64, Shape::Box, 3, true, false},
     {"u8_256x256x64_ball18_dilate", 256, 256, 64, Shape::Ball18, 3, true, false},
+    {"u8_256x256x64_ball6_dilate", 256, 256, 64, Shape::Ball6, 3, true, false},
+    {"u8_256x256x64_box3_erode", 256, 256, 64, Shape::Box, 3, false, false},
+    {"f32_256x256x64_box3_dilate", 256, 256, 64, Shape::Box, 3, true, true},
+    {"f32_256x256x64_ball18_dilate", 256, 256, 64, Shape::Ball18, 3, true, true},
 };
 
 // The neighbourhood as a mask in our element order (dimension 0 fastest).
@@ -81,6 +85,7 @@ std::vector<unsigned char> Mask(const Case& c, CVector2<int>& extents) {
           case Shape::Line: mask[i] = 1; break;
           case Shape::Cross: mask[i] = far <= 1; break;
           case Shape::Ball18: mask[i] = far <= 2; break;
+          case Shape::Ball6: mask[i] = far <= 1; break;
           case Shape::Disk: mask[i] = dx * dx + dy * dy <= 56; break;
         }
       }
@@ -169,7 +174,8 @@ void BM_OpenCV(benchmark::State& state, Case c) {
 #endif
 
 void BM_Memcpy(benchmark::State& state, Case c) {
-  const std::size_t n = static_cast<std::size_t>(c.width) * c.height * c.depth;
+  const std::size_t n =
+      static_cast<std::size_t>(c.width) * c.height * c.depth * (c.f32 ? sizeof(float) : 1);
   const std::vector<unsigned char> in = RandomData<unsigned char>(n);
   std::vector<unsigned char> out(n);
   for (auto _ : state) {
@@ -197,8 +203,9 @@ int Register() {
   }
   for (const Case& c : kVolumes)
     benchmark::RegisterBenchmark((std::string("volume/") + c.name + "/ours").c_str(),
-                                 BM_Ours<unsigned char>, c);
+                                 c.f32 ? BM_Ours<float> : BM_Ours<unsigned char>, c);
   benchmark::RegisterBenchmark("volume/u8_256x256x64/memcpy", BM_Memcpy, kVolumes[0]);
+  benchmark::RegisterBenchmark("volume/f32_256x256x64/memcpy", BM_Memcpy, kVolumes[4]);
   return 0;
 }
 

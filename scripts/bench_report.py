@@ -173,7 +173,7 @@ def main():
     w("`imageops::Dilate`/`Erode` and OpenCV's `cv::dilate`/`cv::erode` (`cv::setNumThreads(1)`) on")
     w("the same random image, one thread each; the benchmark fails where the outputs differ. Ratio =")
     w("our time / OpenCV's (below 1: ours is faster). The volume rows compare with a `memcpy` of the")
-    w("256 x 256 x 64 u8 volume.")
+    w("256 x 256 x 64 volume of the same class.")
     w("")
     w("| case | build | ours | reference | ratio | goal | met |")
     w("|---|---|---|---|---|---|---|")
@@ -199,15 +199,21 @@ def main():
             r, goal = ratio(a, b), morph_goal(case)
             w(f"| {case} | {flag} | {fmt_time(a)} | {fmt_time(b)} | {fmt_ratio(r)} | ≤ {goal:g} | "
               f"{verdict(r, goal, True)} |")
-    for case, goal in (("u8_256x256x64_box3_dilate", 1.5), ("u8_256x256x64_ball18_dilate", 3)):
+    volumes = (("u8_256x256x64_box3_dilate", 1.5), ("u8_256x256x64_ball18_dilate", 3),
+               ("u8_256x256x64_ball6_dilate", None), ("u8_256x256x64_box3_erode", None),
+               ("f32_256x256x64_box3_dilate", None), ("f32_256x256x64_ball18_dilate", None))
+    for case, goal in volumes:
+        copy = case.split("_")[0] + "_256x256x64"
         for preset, flag in PRESETS:
-            a, b = get(preset, f"volume/{case}/ours"), get(preset, "volume/u8_256x256x64/memcpy")
+            a, b = get(preset, f"volume/{case}/ours"), get(preset, f"volume/{copy}/memcpy")
             if a is None:
                 continue
             any_morph = True
             r = ratio(a, b)
+            target = "–" if goal is None else f"≤ {goal:g}"
+            met = "–" if goal is None else verdict(r, goal, True)
             w(f"| {case} vs `memcpy` | {flag} | {fmt_time(a)} | {fmt_time(b)} | {fmt_ratio(r)} | "
-              f"≤ {goal:g} | {verdict(r, goal, True)} |")
+              f"{target} | {met} |")
     if not any_morph:
         w("| – | – | not run | | | | |")
     w("")

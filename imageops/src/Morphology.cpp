@@ -11,6 +11,7 @@
 #include "ArrayChecks.h"
 #include "RowKernels.h"
 #include "SmallWindow.h"
+#include "VolumeMorphology.h"
 
 namespace imageops {
 namespace {
@@ -392,6 +393,12 @@ void Apply(MorphOp op, const ArrayNT<T>& in, ArrayNT<T>& out,
   const unsigned char* k = kernel.GetOriginPtr();
   for (int i = 0; i < elements; ++i) members += k[i] != 0;
 
+  // Within 3 x 3 x 3 and reaching along dimension 2: one fused pass over the volume.
+  if (detail::FitsVolumePass(kernel.GetDims())) {
+    detail::VolumePass<T>(op == MorphOp::Dilate, in, out, kernel, centre, pad);
+    return;
+  }
+
   if (members != elements || !deep) {
     detail::Window3x3 window;
     if (detail::FitsWindow3x3(op == MorphOp::Dilate, kernel, centre, window)) {
@@ -403,20 +410,30 @@ void Apply(MorphOp op, const ArrayNT<T>& in, ArrayNT<T>& out,
     return;
   }
 
-  // A box reaching beyond the first two dimensions: its face in dimensions 0 and 1 from `in` to
-  // `out` by chords, then each further line in place in `out`. Dilation reads at -offset, so its
-  // reach back and ahead swap.
+  // A box reaching beyond the first two dimensions: its face from `in` to `out` (in dimensions
+  // 0, 1 and 2 by the volume pass when that face fits it, else in 0 and 1 by chords), then each
+  // further line in place in `out`. Dilation reads at -offset, so its reach back and ahead swap.
   CVector2<int> faceExtents(nd), faceCentre(nd);
   for (int d = 0; d < nd; ++d) {
-    faceExtents[d] = d < 2 ? kernel.GetDim(d) : 1;
-    faceCentre[d] = d < 2 ? centre[d] : 0;
+    faceExtents[d] = d < 3 ? kernel.GetDim(d) : 1;
+    faceCentre[d] = d < 3 ? centre[d] : 0;
+  }
+  int firstLine = 3;
+  if (!detail::FitsVolumePass(faceExtents)) {
+    faceExtents[2] = 1;
+    faceCentre[2] = 0;
+    firstLine = 2;
   }
   ArrayNT<unsigned char> face(faceExtents);
   std::fill(face.GetOriginPtr(), face.GetOriginPtr() + face.GetNumRoiEl(),
             static_cast<unsigned char>(1));
-  const ChordLayout chords = LayOutChords(op, in, face, faceCentre);
-  RunPass<T, Op>(in, out, chords, pad);
-  for (int d = 2; d < nd; ++d) {
+  if (firstLine == 3) {
+    detail::VolumePass<T>(op == MorphOp::Dilate, in, out, face, faceCentre, pad);
+  } else {
+    const ChordLayout chords = LayOutChords(op, in, face, faceCentre);
+    RunPass<T, Op>(in, out, chords, pad);
+  }
+  for (int d = firstLine; d < nd; ++d) {
     const int length = kernel.GetDim(d);
     if (length < 2) continue;
     const int before = centre[d], after = length - 1 - centre[d];

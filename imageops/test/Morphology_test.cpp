@@ -40,7 +40,8 @@ std::vector<unsigned char> MaskOf(const Nhood& n) {
 const std::vector<Extents>& Shapes() {
   static const std::vector<Extents> shapes = {
       {1},     {2},     {17},      {1, 1},     {2, 1},    {1, 2},       {2, 2},       {13, 1},
-      {1, 17}, {9, 11}, {2, 2, 2}, {16, 7, 5}, {1, 6, 2}, {6, 5, 4, 3}, {2, 1, 2, 2}, {3, 2, 1, 4}};
+      {1, 17}, {9, 11}, {2, 2, 2}, {16, 7, 5}, {1, 6, 2}, {6, 5, 4, 3}, {2, 1, 2, 2}, {3, 2, 1, 4},
+      {3, 3, 3}, {3, 1, 2}, {1, 3, 3}, {2, 3, 1, 2}};
   return shapes;
 }
 
@@ -62,6 +63,11 @@ const std::vector<Nhood>& Nhoods() {
       {"random mask 3 x 4 x 3", {3, 4, 3}, {}, true},
       {"mask 2 x 2 x 2", {2, 2, 2}, {1, 0, 0, 1, 1, 1, 0, 1}},
       {"random mask 3 x 3 x 3 x 2", {3, 3, 3, 2}, {}, true},
+      {"random mask 3 x 3 x 3", {3, 3, 3}, {}, true},
+      {"random mask 3 x 2 x 2", {3, 2, 2}, {}, true},
+      {"mask 3 x 1 x 3, centre unset", {3, 1, 3}, {1, 0, 0, 0, 0, 1, 0, 1, 1}},
+      {"line 1 x 1 x 3", {1, 1, 3}, {}},
+      {"box 3 x 3 x 3 x 3", {3, 3, 3, 3}, {}},
       {"line along dimension 2", {1, 1, 4}, {}},
       {"longer than the arrays", {25, 1}, {}},
       {"larger even box", {8, 6}, {}},
@@ -130,6 +136,13 @@ std::vector<unsigned char> Ball18() {
   return m;
 }
 
+std::vector<unsigned char> Ball6() {
+  std::vector<unsigned char> m(27);
+  for (int i = 0; i < 27; ++i)
+    m[static_cast<std::size_t>(i)] = (i % 3 != 1) + (i / 3 % 3 != 1) + (i / 9 != 1) <= 1;
+  return m;
+}
+
 TYPED_TEST(MorphologyTyped, MatchesReferenceOnChordsAndLongLines) {
   using T = TypeParam;
   std::mt19937 rng(13);
@@ -143,6 +156,8 @@ TYPED_TEST(MorphologyTyped, MatchesReferenceOnChordsAndLongLines) {
       {"box 7 x 7", {7, 7}, {}},
       {"box 6 x 4", {6, 4}, {}},
       {"ball of 18", {3, 3, 3}, Ball18()},
+      {"ball of 6", {3, 3, 3}, Ball6()},
+      {"box 3 x 3 x 3 x 2", {3, 3, 3, 2}, {}},
       {"box 5 x 1 x 4", {5, 1, 4}, {}},
       {"box 4 x 3 x 2 x 3", {4, 3, 2, 3}, {}},
       {"random mask 9 x 3 x 3", {9, 3, 3}, testdata::Bits(81, rng, 0.6)},
@@ -241,7 +256,8 @@ TYPED_TEST(MorphologyTyped, TakesTheCallersPadding) {
   std::vector<T> out(in.size());
   ArrayNT<T> output = View(out, shape);
   for (const Nhood& n :
-       {Nhood{"box", {3, 3, 3}, {}}, Nhood{"centre unset", {3, 2}, {1, 1, 0, 1, 0, 1}},
+       {Nhood{"box", {3, 3, 3}, {}}, Nhood{"ball of 6", {3, 3, 3}, Ball6()},
+        Nhood{"centre unset", {3, 2}, {1, 1, 0, 1, 0, 1}},
         Nhood{"no members", {2, 2}, {0, 0, 0, 0}}}) {
     SCOPED_TRACE(n.name);
     std::vector<unsigned char> mask = MaskOf(n);
@@ -318,6 +334,30 @@ TEST(Morphology, MatchesReferenceOnLargerArrays) {
     imageops::Erode(View(in, shape), View(mask, n.extents), output);
     EXPECT_TRUE(SameValues(out, reference::Morphology<short>(false, in, shape, mask, n.extents,
                                                              std::numeric_limits<short>::max())));
+  }
+}
+
+// Volumes whose slices are walked in several bands of rows (rows too long for 3 slices to stay in
+// cache), with NaN, infinities and the slabs along a last dimension of a 4-D array.
+TEST(Morphology, MatchesReferenceOnVolumesOfSeveralBands) {
+  std::mt19937 rng(17);
+  const Extents shape{4100, 17, 2, 2};
+  std::vector<double> in = testdata::Random<double>(
+      static_cast<std::size_t>(reference::Count(shape)), rng, /*withNaN=*/true);
+  std::vector<double> out(in.size());
+  ArrayNT<double> output = View(out, shape);
+  const std::vector<Nhood> nhoods = {{"box 3 x 3 x 3", {3, 3, 3}, {}},
+                                     {"ball of 18", {3, 3, 3}, Ball18()},
+                                     {"ball of 6", {3, 3, 3}, Ball6()},
+                                     {"random mask 3 x 3 x 3", {3, 3, 3}, testdata::Bits(27, rng, 0.5)}};
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const Nhood& n : nhoods) {
+    SCOPED_TRACE(n.name);
+    std::vector<unsigned char> mask = MaskOf(n);
+    imageops::Dilate(View(in, shape), View(mask, n.extents), output);
+    EXPECT_TRUE(SameValues(out, reference::Morphology(true, in, shape, mask, n.extents, -inf)));
+    imageops::Erode(View(in, shape), View(mask, n.extents), output);
+    EXPECT_TRUE(SameValues(out, reference::Morphology(false, in, shape, mask, n.extents, inf)));
   }
 }
 

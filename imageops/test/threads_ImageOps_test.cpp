@@ -55,10 +55,12 @@ TEST(ImageOpsThreads, MorphologyMatchesReferenceForEveryThreadCount) {
       // The box's second line in place, split by columns (one block of 2100-element slices).
       {"2-D box 3 x 3, 2100 x 6", {2100, 6}, {3, 3}, {}},
       // The box's lines in place split by blocks (the slabs of the first line too).
-      {"3-D box 3 x 3 x 3, 23 x 17 x 12", {23, 17, 12}, {3, 3, 3}, {}},
       {"3-D even box 2 x 4 x 2, 19 x 13 x 9", {19, 13, 9}, {2, 4, 2}, {}},
-      // A mask: one pass in slabs.
+      // Within 3 x 3 x 3: the fused volume pass in slabs of slices.
+      {"3-D box 3 x 3 x 3, 23 x 17 x 12", {23, 17, 12}, {3, 3, 3}, {}},
       {"3-D 18-neighbourhood, 23 x 17 x 12", {23, 17, 12}, {3, 3, 3}, Conn18()},
+      // The fused pass over slices of a 4-D array, then the line along dimension 3 in place.
+      {"4-D box 3 x 3 x 3 x 3, 13 x 11 x 6 x 4", {13, 11, 6, 4}, {3, 3, 3, 3}, {}},
   };
   std::mt19937 rng(5);
   for (const MorphCase& c : cases) {

@@ -40,13 +40,18 @@ namespace imageops {
 /// diameter 15 (15 chords of 5 distinct lengths) about 25. The row loops are chosen once per
 /// process: AVX2 where the CPU has it, the baseline elsewhere and on Windows. The rows are split
 /// into slabs along the last dimension, run as block tasks of one CTOperation whose failures
-/// travel through a shared CTOp error code. A box reaching beyond the first two dimensions runs
-/// as its face in dimensions 0 and 1, then one line per further dimension in place with a ring
-/// of saved slices (no temporary of the array's size). A neighbourhood whose members all lie in a
-/// 3 x 3 window of dimensions 0 and 1 (box, cross or any other subset; arrays of two or more
-/// dimensions, plane by plane) takes a shorter path: several output rows per pass straight from
-/// the input rows they share (about 5 comparisons per element for the box and the cross, 9 for
-/// other subsets), with no cache of rows.
+/// travel through a shared CTOp error code. A neighbourhood within 3 x 3 x 3 that reaches along
+/// dimension 2 runs as one fused pass over the volume instead: every output row is made from the
+/// few input rows it reads through temporaries of one row (the box separably, the 6- and
+/// 18-neighbourhoods by their own decompositions, any other mask by groups of rows with the same
+/// members along dimension 0), so the array is read once and written once; the slices are split
+/// into slabs run as block tasks. Any other box reaching beyond the first two dimensions runs as
+/// its face in dimensions 0 and 1 (0 to 2 by the fused pass when that face is within 3 x 3 x 3),
+/// then one line per further dimension in place with a ring of saved slices (no temporary of the
+/// array's size). A neighbourhood whose members all lie in a 3 x 3 window of dimensions 0 and 1
+/// (box, cross or any other subset; arrays of two or more dimensions, plane by plane) takes a
+/// shorter path: several output rows per pass straight from the input rows they share (about 5
+/// comparisons per element for the box and the cross, 9 for other subsets), with no cache of rows.
 ///
 /// Available for every integer type of 8 to 64 bits, float and double (IsImageType<T>).
 template <typename T>
