@@ -1,6 +1,12 @@
 #!/usr/bin/env python3
 """Writes the benchmark report (Markdown, to stdout) from the JSON files of scripts/bench.sh.
 
+    bench_report.py [folder]                    the whole report
+    bench_report.py [folder] --octave-into FILE FILE with its Octave section replaced (or added)
+
+The Octave section comes from folder/octave/*.json (bench/octave/bench_modules.m); it compares
+medians and minimums of interleaved runs in one Octave process, not Google Benchmark figures.
+
 Every ratio is taken between two figures of the same run of the same program: the fastest of the
 repetitions, in CPU time per iteration (wall time for the fresh-block rows, whose cost is mostly
 the kernel's). Other work on the machine only ever adds time, so the fastest repetition is the
@@ -88,8 +94,99 @@ def verdict(r, goal, at_most):
     return "yes" if (r <= goal if at_most else r >= goal) else "**no**"
 
 
+# The Octave rows with a goal: host time / module time, at least (from the medians).
+OCTAVE_GOALS = {
+    "floor/u8_1024": 1.0,
+    "floor/f32_2048": 1.0,
+    "floor/u8_256x256x64": 1.0,
+    "sub2ind": 1.5,
+    "ind2sub": 2.0,
+}
+OCTAVE_HEADING = "## In GNU Octave"
+
+
+def load_octave(folder):
+    reports = []
+    for path in sorted(glob.glob(os.path.join(folder, "octave", "*.json"))):
+        with open(path) as f:
+            reports.append(json.load(f))
+    # One thread first, then the default count.
+    reports.sort(key=lambda r: r.get("threads", 0))
+    return reports
+
+
+def as_list(x):
+    return x if isinstance(x, list) else [x]
+
+
+def median(xs):
+    xs = sorted(xs)
+    n = len(xs)
+    return xs[n // 2] if n % 2 else (xs[n // 2 - 1] + xs[n // 2]) / 2
+
+
+def octave_section(reports):
+    out = []
+    w = out.append
+    w(OCTAVE_HEADING)
+    w("")
+    w("`bench/octave/bench_modules.m` in one `octave-cli` process (`bash scripts/bench.sh --octave`):")
+    w("each module beside the host's own function on the same input, the runs of both interleaved.")
+    w("A floor row times a module call whose work is a copy (`nd_imdilate(A, true)`) against the")
+    w("host's own copy of the array (`B = A; B(1) = A(1)`): what the host boundary costs on top of the")
+    w("work. Ratio = host time / module time (above 1: the module is faster), from the medians and")
+    w("from the minimums; the goal is judged on the medians. The figure is one thread; the default")
+    w("thread count follows. Other work on the machine makes single runs noisy: compare both columns.")
+    w("")
+    if not reports:
+        w("Not run: Octave or its image package is missing (`bash scripts/bench.sh --octave`).")
+        w("")
+        return out
+    w(f"- Octave {reports[0].get('octave', 'unknown')}; "
+      f"{reports[0].get('reps', '?')} runs of each per thread count")
+    w("")
+    w("| case | threads | host median / min | module median / min | ratio (median) | ratio (min) | goal | met | equal |")
+    w("|---|---|---|---|---|---|---|---|---|")
+    for report in reports:
+        threads = report.get("threads", "?")
+        for case in as_list(report.get("cases", [])):
+            host, module = as_list(case["host_ms"]), as_list(case["module_ms"])
+            hm, mm = median(host), median(module)
+            r_med = ratio(hm, mm)
+            r_min = ratio(min(host), min(module))
+            goal = OCTAVE_GOALS.get(case["key"])
+            w(f"| {case['name']} | {threads} | {fmt_time(hm * 1e6)} / {fmt_time(min(host) * 1e6)} | "
+              f"{fmt_time(mm * 1e6)} / {fmt_time(min(module) * 1e6)} | {fmt_ratio(r_med)} | "
+              f"{fmt_ratio(r_min)} | {'≥ ' + format(goal, 'g') if goal else '–'} | "
+              f"{verdict(r_med, goal, False) if goal else '–'} | {'yes' if case['equal'] else '**NO**'} |")
+    w("")
+    return out
+
+
+def splice_octave(path, section):
+    """The report at `path` with its Octave section (up to the next heading of its level, or the
+    end) replaced by `section`, or `section` appended."""
+    with open(path) as f:
+        lines = f.read().rstrip("\n").split("\n")
+    try:
+        start = lines.index(OCTAVE_HEADING)
+    except ValueError:
+        return "\n".join(lines + [""] + section).rstrip("\n")
+    end = start + 1
+    while end < len(lines) and not lines[end].startswith("## "):
+        end += 1
+    return "\n".join(lines[:start] + section + lines[end:]).rstrip("\n")
+
+
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else "build/bench-results"
+    args = sys.argv[1:]
+    if "--octave-into" in args:
+        at = args.index("--octave-into")
+        target = args[at + 1]
+        folder = args[0] if at > 0 else "build/bench-results"
+        print(splice_octave(target, octave_section(load_octave(folder))))
+        return
+    folder = args[0] if args else "build/bench-results"
     runs, context = load(folder)
     get = lambda preset, key: runs.get((preset, key))
     model, cpus, kernel, thp = machine()
@@ -273,7 +370,9 @@ def main():
         w(f"| fresh 64 MiB block written once vs `malloc` | {flag} | {fmt_time(a)} | {fmt_time(m)} | "
           f"{fmt_ratio(r)} | ≥ 3 | {verdict(r, 3, False)} |")
     w("")
-    print("\n".join(out))
+
+    out += octave_section(load_octave(folder))
+    print("\n".join(out).rstrip("\n"))
 
 
 if __name__ == "__main__":

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 #include <vector>
@@ -509,6 +511,28 @@ Kernel CropToInput(const ArrayNT<unsigned char>& nhood, const CVector2<int>& ext
   return k;
 }
 
+// One member at the centre: every element reads itself alone, so the result is Pick(pad, x),
+// one pass of the start loop over the whole array; a plain block copy where that is the identity
+// (integers, the operation's own padding). NaN reads as the padding, as in every other pass.
+template <typename T>
+void CopyThrough(MorphOp op, const T* in, T* out, int count, T pad) {
+  const bool maximum = op == MorphOp::Dilate;
+  const T identity = maximum ? DilationIdentity<T>() : ErosionIdentity<T>();
+  if (std::numeric_limits<T>::is_integer && pad == identity)
+    std::memcpy(out, in, static_cast<std::size_t>(count) * sizeof(T));
+  else
+    detail::RowKernelsFor<T>(maximum).start(out, pad, in, count);
+}
+
+// Whether the only member of the packed mask is its centre.
+bool CentreOnly(const ArrayNT<unsigned char>& mask, const CVector2<int>& centre, int members) {
+  if (members != 1) return false;
+  std::ptrdiff_t at = 0;
+  for (int d = 0; d < mask.GetDimsNum(); ++d)
+    at += static_cast<std::ptrdiff_t>(centre[d]) * mask.GetSteps()[d];
+  return mask.GetOriginPtr()[at] != 0;
+}
+
 template <typename T>
 void Morphology(MorphOp op, const Texts& texts, const ArrayNT<T>& in,
                 const ArrayNT<unsigned char>& nhood, ArrayNT<T>& out, T pad) {
@@ -521,7 +545,17 @@ void Morphology(MorphOp op, const Texts& texts, const ArrayNT<T>& in,
   if (count == 0) return;
   Exception::Verify(!detail::Overlap(in, out, count), texts.shared, __FILE__, __LINE__, 0);
 
+  // A one-element neighbourhood with its member is a copy: taken before cropping, which costs
+  // more than the copy of a small array.
+  if (nhood.GetNumRoiEl() == 1 && *nhood.GetDataPtr() != 0) {
+    CopyThrough(op, in.GetOriginPtr(), out.GetOriginPtr(), count, pad);
+    return;
+  }
   const Kernel kernel = CropToInput(nhood, in.GetDims());
+  if (CentreOnly(kernel.mask, kernel.centre, kernel.members)) {
+    CopyThrough(op, in.GetOriginPtr(), out.GetOriginPtr(), count, pad);
+    return;
+  }
   if (kernel.members == 0) {
     std::fill(out.GetOriginPtr(), out.GetOriginPtr() + count, pad);
     return;

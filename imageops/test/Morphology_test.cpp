@@ -58,6 +58,8 @@ const std::vector<Nhood>& Nhoods() {
       {"mask, centre unset", {3, 3}, {1, 0, 1, 0, 0, 1, 1, 1, 0}},
       {"even mask", {2, 3}, {0, 1, 1, 1, 1, 0}},
       {"off-centre member", {3, 3}, {0, 0, 0, 0, 0, 0, 0, 0, 1}},
+      {"centre member alone", {3, 3}, {0, 0, 0, 0, 1, 0, 0, 0, 0}},
+      {"centre member alone, 1 x 2 x 3", {1, 2, 3}, {0, 0, 1, 0, 0, 0}},
       {"box 3 x 3 x 3", {3, 3, 3}, {}},
       {"box 2 x 3 x 2", {2, 3, 2}, {}},
       {"random mask 3 x 4 x 3", {3, 4, 3}, {}, true},
@@ -266,6 +268,32 @@ TYPED_TEST(MorphologyTyped, TakesTheCallersPadding) {
     EXPECT_TRUE(SameValues(out, reference::Morphology(true, in, shape, mask, n.extents, T(0))));
     imageops::Erode(input, nhood, output, T(1));
     EXPECT_TRUE(SameValues(out, reference::Morphology(false, in, shape, mask, n.extents, T(1))));
+  }
+}
+
+// A neighbourhood whose one member is its centre reads each element alone (a copy), yet keeps
+// the rules: the caller's padding still wins where it is the larger (the smaller for erosion),
+// and NaN reads as the padding. Pads inside the data's range and a 1-D mask of one element.
+TYPED_TEST(MorphologyTyped, CentreMemberAloneKeepsPaddingAndNaNRules) {
+  using T = TypeParam;
+  std::mt19937 rng(11);
+  const Extents shape{9, 4, 3};
+  std::vector<T> in = testdata::Random<T>(static_cast<std::size_t>(reference::Count(shape)), rng,
+                                          /*withNaN=*/true);
+  const ArrayNT<T> input = View(in, shape);
+  std::vector<T> out(in.size());
+  ArrayNT<T> output = View(out, shape);
+  for (const Nhood& n :
+       {Nhood{"one element", {1}, {1}}, Nhood{"centre of 1 x 3", {1, 3}, {0, 1, 0}}}) {
+    for (const T pad : {T(5), T(30), imageops::DilationIdentity<T>()}) {
+      SCOPED_TRACE(std::string(n.name) + ", pad " + std::to_string(static_cast<double>(pad)));
+      std::vector<unsigned char> mask = MaskOf(n);
+      const ArrayNT<unsigned char> nhood = View(mask, n.extents);
+      imageops::Dilate(input, nhood, output, pad);
+      EXPECT_TRUE(SameValues(out, reference::Morphology(true, in, shape, mask, n.extents, pad)));
+      imageops::Erode(input, nhood, output, pad);
+      EXPECT_TRUE(SameValues(out, reference::Morphology(false, in, shape, mask, n.extents, pad)));
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "AlignedBlock.h"
 
+#include <cstdint>
+
 #if defined(_WIN32)
 #include <malloc.h>
 #else
@@ -12,22 +14,47 @@
 namespace ipprt {
 namespace detail {
 
+#if !defined(_WIN32)
+namespace {
+
+// Blocks below kHugePageBytes come from malloc, kBlockSlack bytes longer, at the first multiple of
+// kBlockAlignment past the start that is not on a huge-page boundary (so that release tells them
+// from the huge ones); the byte before the block holds its distance from the start (1 to 128).
+// posix_memalign with a 64-byte alignment splits a larger free chunk and frees the pieces on
+// every call: several times the cost of malloc and free, which for the small blocks that describe
+// arrays (extents, steps) was most of a short module call's time.
+constexpr std::size_t kBlockSlack = 2 * kBlockAlignment;
+
+bool OnHugePageBoundary(const void* p) {
+  return (reinterpret_cast<std::uintptr_t>(p) & (kHugePageBytes - 1)) == 0;
+}
+
+}  // namespace
+#endif
+
 void* AlignedAllocate(std::size_t bytes) {
 #if defined(_WIN32)
   return _aligned_malloc(bytes, kBlockAlignment);
 #else
+  if (bytes < kHugePageBytes) {
+    unsigned char* start = static_cast<unsigned char*>(malloc(bytes + kBlockSlack));
+    if (start == nullptr) return nullptr;
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(start);
+    std::uintptr_t aligned = (at + kBlockAlignment) & ~std::uintptr_t{kBlockAlignment - 1};
+    if (OnHugePageBoundary(reinterpret_cast<void*>(aligned))) aligned += kBlockAlignment;
+    unsigned char* block = start + (aligned - at);
+    block[-1] = static_cast<unsigned char>(aligned - at);
+    return block;
+  }
   // Large blocks start on a huge-page boundary and are offered to the kernel for transparent huge
   // pages (its "madvise" mode; "always" needs only the alignment): a block written once then costs
-  // one fault per 2 MiB instead of one per 4 KiB. free() releases either kind.
-  const bool huge = bytes >= kHugePageBytes;
+  // one fault per 2 MiB instead of one per 4 KiB. free() releases them.
   void* block = nullptr;
-  if (posix_memalign(&block, huge ? kHugePageBytes : kBlockAlignment, bytes) != 0) {
+  if (posix_memalign(&block, kHugePageBytes, bytes) != 0) {
     return nullptr;
   }
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  if (huge) {
-    madvise(block, bytes, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
-  }
+  madvise(block, bytes, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
 #endif
   return block;
 #endif
@@ -37,7 +64,13 @@ void AlignedRelease(void* block) {
 #if defined(_WIN32)
   _aligned_free(block);
 #else
-  free(block);
+  if (block == nullptr) return;
+  if (OnHugePageBoundary(block)) {
+    free(block);
+    return;
+  }
+  unsigned char* p = static_cast<unsigned char*>(block);
+  free(p - p[-1]);
 #endif
 }
 

@@ -1,9 +1,11 @@
 #ifndef IPPRT_SRC_ALIGNEDBLOCK_H
 #define IPPRT_SRC_ALIGNEDBLOCK_H
 
-// Portable 64-byte aligned heap blocks: posix_memalign, or _aligned_malloc on Windows.
-// One system allocation per block; no bookkeeping of our own. Blocks of kHugePageBytes and more
-// are aligned to kHugePageBytes, and on Linux advised for transparent huge pages.
+// Portable 64-byte aligned heap blocks: _aligned_malloc on Windows; elsewhere malloc of a little
+// more, the block placed at the alignment with its offset in the byte before it (one malloc and
+// one free per block, the cheapest for the many small ones), and posix_memalign for blocks of
+// kHugePageBytes and more, which are aligned to kHugePageBytes and on Linux advised for
+// transparent huge pages.
 
 #include <cstddef>
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -130,6 +131,28 @@ TEST(IppsFree, NullIsIgnoredAndNotCounted) {
 }  // namespace
 
 namespace {
+
+// Small blocks sit inside larger heap blocks at the alignment: held together, at every offset the
+// heap gives them, none overlaps another (each is filled, then checked), each is aligned, and
+// each goes back whole (the address sanitizer checks what is freed).
+TEST(IppsMalloc, SmallBlocksHeldTogetherAreAlignedDistinctAndFreed) {
+  const long long before = ipprtAllocatedBlocks() - ipprtFreedBlocks();
+  std::vector<Ipp8u*> blocks;
+  for (int len = 1; len <= 300; len += 7) {
+    Ipp8u* p = ippsMalloc_8u(len);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(Aligned64(p)) << "len " << len;
+    std::memset(p, len & 0xFF, static_cast<std::size_t>(len));
+    blocks.push_back(p);
+  }
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    const int len = 1 + 7 * static_cast<int>(k);
+    for (int i = 0; i < len; ++i) ASSERT_EQ(blocks[k][i], len & 0xFF) << "len " << len;
+  }
+  for (std::size_t k = 0; k < blocks.size(); k += 2) ippsFree(blocks[k]);
+  for (std::size_t k = 1; k < blocks.size(); k += 2) ippsFree(blocks[k]);
+  EXPECT_EQ(ipprtAllocatedBlocks() - ipprtFreedBlocks(), before);
+}
 
 // Blocks of 2 MiB and more start on a 2 MiB boundary (where the kernel can back them with huge
 // pages); smaller ones keep the 64-byte alignment. Both kinds go back through the free entries.

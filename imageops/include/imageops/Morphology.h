@@ -30,7 +30,10 @@ namespace imageops {
 /// "...: input and output must be whole arrays (no region of interest)", "...: input and output
 /// share memory".
 ///
-/// Cost: the neighbourhood is first cropped to the members that can reach inside the input (a
+/// Cost: a neighbourhood whose one member is its centre is one pass over the array (each element
+/// against `pad` alone; a block copy for integer types with the identity as `pad`), with no task
+/// and no decomposition.
+/// Otherwise the neighbourhood is first cropped to the members that can reach inside the input (a
 /// copy of at most its own size), then decomposed into row chords: runs of members along
 /// dimension 0. Each input row is turned once into its running extremes over every distinct chord
 /// length (doubling: about log2 of the longest length plus one comparison per distinct length

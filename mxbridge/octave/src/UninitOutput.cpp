@@ -10,24 +10,54 @@
 // advised to huge pages on their 2 MiB-aligned interior.
 //
 // These are Octave's internals (oct.h, mxarray.h), not the mex API: Octave 7 has them (the public
-// mxArray (bool, const octave_value&) and Array<T> (T*, dim_vector, allocator)); the allocator is
-// taken from Array<T> itself, so a build configured with the PMR allocator gets its own.
-// Dimensions are set here, before wrapping: mxSetDimensions and the like would turn the answer
-// back into an array that is copied on return.
+// mxArray (bool, const octave_value&) and Array<T> (T*, dim_vector, allocator)), Octave 6 lacks
+// them; the allocator is taken from Array<T> itself, so a build configured with the PMR allocator
+// gets its own. Dimensions are set here, before wrapping: mxSetDimensions and the like would turn
+// the answer back into an array that is copied on return.
+//
+// The guard: MXOCTAVE_UNSET_OUTPUTS (set by the build from the version mkoctfile reports, see
+// CMakeLists.txt; by default from the headers' version: on for Octave 7, the versions this is
+// known to work with) decides whether the internals are used at all. Without them, and in an
+// Octave process whose major version is not the headers' one (checked once, at the first call),
+// the function answers null and the caller's copied path serves.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include <sys/mman.h>
 
+#include <octave/version.h>
+
+#if !defined(MXOCTAVE_UNSET_OUTPUTS)
+#define MXOCTAVE_UNSET_OUTPUTS (OCTAVE_MAJOR_VERSION == 7)
+#endif
+#if MXOCTAVE_UNSET_OUTPUTS && OCTAVE_MAJOR_VERSION < 7
+#error "outputs Octave owns from the start need Octave 7 or later (its mxArray and Array<T> constructors)"
+#endif
+
 #include <oct.h>
+#if MXOCTAVE_UNSET_OUTPUTS
 #include <mxarray.h>
+#endif
 #include <mexproto.h>
 
 #define MXOCTAVE_API extern "C" __attribute__((visibility("default")))
 
 namespace {
+
+#if MXOCTAVE_UNSET_OUTPUTS
+
+// Whether the Octave running this process has the headers' major version ("GNU Octave, version
+// 7.3.0" ...): an adapter loaded into another one must not use its internals.
+bool RunsTheHeadersVersion() {
+  const std::string text = octave_name_version_and_copyright();
+  const std::string::size_type at = text.find("version ");
+  if (at == std::string::npos) return false;
+  return std::strtol(text.c_str() + at + 8, nullptr, 10) == OCTAVE_MAJOR_VERSION;
+}
 
 // Blocks from this size on are advised to huge pages (their interior holds at least one).
 constexpr std::size_t kHugeAdviceBytes = std::size_t{4} << 20;
@@ -83,14 +113,20 @@ octave_value Uninitialised(int classId, const dim_vector& dv) {
   }
 }
 
+#endif  // MXOCTAVE_UNSET_OUTPUTS
+
 }  // namespace
 
 // A real numeric or logical array of the class and dimensions whose elements the caller writes,
-// owned by the mex context; null for any other class, or dimensions beyond the host's index type
-// (the caller then makes its output another way). A failing host call ends the module call as
+// owned by the mex context; null for any other class, dimensions beyond the host's index type, or
+// where the guard above leaves the internals unused (the caller then makes its output another
+// way). A failing host call ends the module call as
 // the host's error does.
 MXOCTAVE_API mxArray* mxoctave_CreateUninitArray(std::uint64_t ndim, const std::uint64_t* dims,
                                                  int classId) {
+#if MXOCTAVE_UNSET_OUTPUTS
+  static const bool usable = RunsTheHeadersVersion();
+  if (!usable) return nullptr;
   const std::uint64_t largest = static_cast<std::uint64_t>(std::numeric_limits<octave_idx_type>::max());
   dim_vector dv = dim_vector::alloc(ndim < 2 ? 2 : static_cast<int>(ndim));
   if (ndim > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return nullptr;
@@ -110,4 +146,10 @@ MXOCTAVE_API mxArray* mxoctave_CreateUninitArray(std::uint64_t ndim, const std::
   mxArray* out[1] = {nullptr};
   if (mexCallMATLAB(1, out, 2, in, "builtin") != 0) return nullptr;
   return out[0];
+#else
+  static_cast<void>(ndim);
+  static_cast<void>(dims);
+  static_cast<void>(classId);
+  return nullptr;
+#endif
 }
