@@ -55,13 +55,15 @@ inline T Combine(T a, T h) {
     const long long s = kDilate ? static_cast<long long>(a) + h : static_cast<long long>(a) - h;
     return static_cast<T>(std::min<long long>(std::max<long long>(s, L::lowest()), L::max()));
   } else {
+    bool negative = false;
+    if constexpr (std::is_signed_v<T>) negative = h < T(0);
     T r;
     if (kDilate) {
       if (!__builtin_add_overflow(a, h, &r)) return r;
-      return L::is_signed && h < T(0) ? L::lowest() : L::max();
+      return negative ? L::lowest() : L::max();
     }
     if (!__builtin_sub_overflow(a, h, &r)) return r;
-    return L::is_signed && h < T(0) ? L::max() : L::lowest();
+    return negative ? L::max() : L::lowest();
   }
 }
 
@@ -71,30 +73,115 @@ inline bool Wins(T v, T acc) {
   return kDilate ? v > acc : v < acc;
 }
 
-// acc[i] = best of acc[i] and src[i] combined with h, over n contiguous elements.
-template <typename T, bool kDilate>
-void FoldRow(T* __restrict acc, const T* __restrict src, T h, int n) {
-  for (int i = 0; i < n; ++i) {
-    const T v = Combine<T, kDilate>(src[i], h);
-    acc[i] = Wins<T, kDilate>(v, acc[i]) ? v : acc[i];
-  }
-}
-
 // acc[i] = best of acc[i] and c, over n contiguous elements.
 template <typename T, bool kDilate>
 void FoldConstant(T* __restrict acc, T c, int n) {
   for (int i = 0; i < n; ++i) acc[i] = Wins<T, kDilate>(c, acc[i]) ? c : acc[i];
 }
 
+// a + d modulo 2^bits for an integer T (exact wherever the sum fits), a + d for floating point.
+template <typename T>
+inline T WrapAdd(T a, T d) {
+  if constexpr (std::is_integral_v<T>) {
+    using U = std::make_unsigned_t<T>;
+    return static_cast<T>(static_cast<U>(static_cast<U>(a) + static_cast<U>(d)));
+  } else {
+    return a + d;
+  }
+}
+
+// The row loop of one member: acc[i] = best of acc[i] and src[i] + h (dilation, kMax) or
+// src[i] - h (erosion), saturated. The sum is a wrapping add of d (h, or minus h modulo 2^bits for
+// erosion) and one bound test: a member that raises (kUp) saturates where src[i] > limit, one that
+// lowers where src[i] < limit; so a loop is an add, two compares and two selects per element in
+// T's own width, which vectorises. For floating point the bound test never fires (limit is NaN).
+// Written once and compiled twice: for the baseline and, where it may run, for AVX2.
+#define IMAGEOPS_WEIGHTED_LOOP(SUFFIX, ATTRIBUTES)                                            \
+  template <typename T, bool kUp, bool kMax>                                                  \
+  ATTRIBUTES void Fold##SUFFIX(T* __restrict acc, const T* __restrict src, T d, T limit,      \
+                               int n) {                                                       \
+    using L = std::numeric_limits<T>;                                                         \
+    for (int i = 0; i < n; ++i) {                                                             \
+      const T a = src[i];                                                                     \
+      T v;                                                                                    \
+      if constexpr (!std::is_integral_v<T>)                                                   \
+        v = a + d;                                                                            \
+      else if constexpr (kUp)                                                                 \
+        v = a > limit ? L::max() : WrapAdd(a, d);                                             \
+      else                                                                                    \
+        v = a < limit ? L::lowest() : WrapAdd(a, d);                                          \
+      acc[i] = Wins<T, kMax>(v, acc[i]) ? v : acc[i];                                         \
+    }                                                                                         \
+  }
+
+IMAGEOPS_WEIGHTED_LOOP(Base, )
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(_WIN32)
+#define IMAGEOPS_WEIGHTED_AVX2 1
+IMAGEOPS_WEIGHTED_LOOP(Avx2, __attribute__((target("avx2"))))
+#endif
+#undef IMAGEOPS_WEIGHTED_LOOP
+
+template <typename T>
+using FoldLoop = void (*)(T*, const T*, T, T, int);
+
+// The loops of one operation, [raising or not]; chosen once per process.
+template <typename T, bool kMax>
+struct FoldLoops {
+  FoldLoop<T> loop[2];
+};
+
+template <typename T, bool kMax>
+FoldLoops<T, kMax> ChooseLoops() {
+#if defined(IMAGEOPS_WEIGHTED_AVX2)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2"))
+    return {{FoldAvx2<T, false, kMax>, FoldAvx2<T, true, kMax>}};
+#endif
+  return {{FoldBase<T, false, kMax>, FoldBase<T, true, kMax>}};
+}
+
+template <typename T, bool kMax>
+const FoldLoops<T, kMax>& LoopsFor() {
+  static const FoldLoops<T, kMax> loops = ChooseLoops<T, kMax>();
+  return loops;
+}
+
 // A member that can reach inside the input: where it reads (x + offsets, linear x + step), and
-// its height as a T.
+// what its row loop takes: the addend, the bound and the direction (Fold), and the value it gives
+// where it reads outside (the pad with its height).
 template <typename T>
 struct Member {
   int offset0;  // along dimension 0
   int first;    // index into Members::offsets of its offsets in dimensions 1..
   std::ptrdiff_t step;
-  T height;
+  T addend, limit;
+  bool up;
+  T outside;
 };
+
+// The loop's addend, bound and direction for a height converted to T.
+template <typename T, bool kDilate>
+void SetLoop(Member<T>& m, T h) {
+  using L = std::numeric_limits<T>;
+  if constexpr (!std::is_integral_v<T>) {
+    m.addend = kDilate ? h : -h;
+    m.limit = L::quiet_NaN();
+    m.up = true;
+  } else {
+    bool negative = false;
+    if constexpr (std::is_signed_v<T>) negative = h < T(0);
+    // Erosion adds minus h, modulo 2^bits (exact for every h, the lowest included).
+    using U = std::make_unsigned_t<T>;
+    m.addend = kDilate ? h : static_cast<T>(static_cast<U>(U(0) - static_cast<U>(h)));
+    // Raising by r saturates above max - r, lowering by r below lowest + r; a zero height
+    // raises by 0 for dilation and lowers by 0 for erosion, neither of which saturates.
+    m.up = kDilate ? !negative : negative;
+    if (kDilate)
+      m.limit = negative ? static_cast<T>(L::lowest() - h) : static_cast<T>(L::max() - h);
+    else
+      m.limit = negative ? static_cast<T>(L::max() + h) : static_cast<T>(L::lowest() + h);
+  }
+}
 
 // The neighbourhood's members for one input geometry and operation.
 template <typename T>
@@ -136,13 +223,14 @@ Members<T> ListMembers(const ArrayNT<unsigned char>& nhood, const ArrayNT<double
         step += static_cast<std::ptrdiff_t>(off[k]) * steps[d];
       }
       const T height = HeightAs<T>(h[hs.GetCurrentIndex()]);
+      const T outside = Combine<T, kDilate>(pad, height);
       if (reaches) {
-        m.reaching.push_back(
-            Member<T>{off[0], static_cast<int>(m.offsets.size()), step, height});
+        Member<T> member{off[0], static_cast<int>(m.offsets.size()), step, T(), T(), true, outside};
+        SetLoop<T, kDilate>(member, height);
+        m.reaching.push_back(member);
         m.offsets.insert(m.offsets.end(), off.begin() + 1, off.end());
-      } else {
-        const T v = Combine<T, kDilate>(pad, height);
-        if (Wins<T, kDilate>(v, m.start)) m.start = v;
+      } else if (Wins<T, kDilate>(outside, m.start)) {
+        m.start = outside;
       }
     }
     for (int d = 0; d < nd; ++d) {
@@ -170,7 +258,8 @@ enum PassError { kPassOk = 0, kPassException = 1, kPassOutOfMemory = 2 };
 
 // One output row (dimension 0) starting at linear index `row` with subscripts `subs`.
 template <typename T, bool kDilate>
-void ProcessRow(const PassData<T>& p, std::ptrdiff_t row, const CSafeVector<int>& subs) {
+void ProcessRow(const PassData<T>& p, const FoldLoops<T, kDilate>& loops, std::ptrdiff_t row,
+                const CSafeVector<int>& subs) {
   const Members<T>& m = *p.members;
   const int nd = p.dims.GetSize();
   const int n0 = p.dims[0];
@@ -179,22 +268,22 @@ void ProcessRow(const PassData<T>& p, std::ptrdiff_t row, const CSafeVector<int>
   T rowConstant = m.start;  // what members whose input row lies outside give the whole row
   for (const Member<T>& member : m.reaching) {
     bool inside = true;
-    const int* off = &m.offsets[static_cast<std::size_t>(member.first)];
+    const int* off = m.offsets.data() + member.first;  // empty for one dimension
     for (int d = 1; d < nd && inside; ++d) {
       const int j = subs[d] + off[d - 1];
       inside = j >= 0 && j < p.dims[d];
     }
-    const T outside = Combine<T, kDilate>(p.pad, member.height);
     if (!inside) {
-      if (Wins<T, kDilate>(outside, rowConstant)) rowConstant = outside;
+      if (Wins<T, kDilate>(member.outside, rowConstant)) rowConstant = member.outside;
       continue;
     }
     // Element i reads i + offset0 of the input row: inside for i in [lo, hi).
     const int lo = std::max(0, -member.offset0);
     const int hi = std::min(n0, n0 - member.offset0);
-    FoldConstant<T, kDilate>(acc, outside, lo);
-    FoldRow<T, kDilate>(acc + lo, p.in + row + member.step + lo, member.height, hi - lo);
-    FoldConstant<T, kDilate>(acc + hi, outside, n0 - hi);
+    FoldConstant<T, kDilate>(acc, member.outside, lo);
+    loops.loop[member.up](acc + lo, p.in + row + member.step + lo, member.addend, member.limit,
+                          hi - lo);
+    FoldConstant<T, kDilate>(acc + hi, member.outside, n0 - hi);
   }
   if (Wins<T, kDilate>(rowConstant, m.start)) FoldConstant<T, kDilate>(acc, rowConstant, n0);
 }
@@ -220,8 +309,9 @@ public:
         start[nd - 1] = first_;
         end[nd - 1] = last_;
       }
+      const FoldLoops<T, kDilate>& loops = LoopsFor<T, kDilate>();
       for (Strider rows(start, end, data_.dims, data_.steps); !rows.isEnd(); ++rows)
-        ProcessRow<T, kDilate>(data_, rows.GetCurrentIndex(), rows.GetIndex());
+        ProcessRow<T, kDilate>(data_, loops, rows.GetCurrentIndex(), rows.GetIndex());
     } catch (const Exception& e) {
       if (status_.SetFirstErrorCode(kPassException)) data_.error = e;
     } catch (const std::bad_alloc&) {

@@ -40,10 +40,12 @@ std::vector<unsigned char> MaskOf(const Nhood& n, std::mt19937& rng) {
 }
 
 // Heights where the rules show: small integers, halves (rounded away from zero for integers),
-// fractions below a half, negative ones, and values past the range of every class (and of float).
+// fractions below a half, negative ones, values past the range of every class (and of float),
+// and the non-finite ones the host refuses but the library defines (NaN is 0 for integers).
 std::vector<double> Heights(std::size_t n, std::mt19937& rng) {
-  static const double kSpecial[] = {0.5,  -0.5, 2.5,   -2.5,  0.4,   -0.4,  1e9,
-                                    -1e9, 3e18, -3e18, 1e19,  -1e19, 1e39,  -1e39};
+  const double inf = std::numeric_limits<double>::infinity();
+  const double kSpecial[] = {0.5,  -0.5, 2.5,   -2.5,  0.4,   -0.4,  1e9,  -1e9, 3e18,
+                             -3e18, 1e19, -1e19, 1e39,  -1e39, inf,   -inf, std::nan("")};
   std::uniform_int_distribution<int> pick(0, 9), small(-4, 4);
   std::uniform_int_distribution<std::size_t> special(0, std::size(kSpecial) - 1);
   std::vector<double> h(n);
@@ -130,6 +132,43 @@ TYPED_TEST(WeightedTyped, TakesTheCallersPadding) {
     EXPECT_TRUE(SameValues(
         out, reference::WeightedMorphology(false, in, shape, mask, n.extents, h, T(30))));
   }
+}
+
+// The members and heights are those of the two arrays' regions of interest, which may start at
+// different places: a 3 x 3 ROI of a 5 x 5 mask with ones around it, and a 3 x 3 ROI of a 4 x 4
+// array of heights with huge heights around it.
+TEST(WeightedMorphology, ReadsTheRegionsOfInterest) {
+  std::mt19937 rng(5);
+  const Extents shape{8, 9};
+  std::vector<int> in = testdata::Random<int>(72, rng);
+  const std::vector<unsigned char> small{1, 0, 0, 1, 0, 1, 0, 1, 1};
+  const std::vector<double> smallHeights{1, -2, 3, -4, 5, -6, 7.5, -8.5, 1e10};
+  std::vector<unsigned char> big(25, 1);
+  std::vector<double> bigHeights(16, 1e6);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      const auto at = static_cast<std::size_t>(r + c * 3);
+      big[static_cast<std::size_t>((r + 1) + (c + 1) * 5)] = small[at];
+      bigHeights[static_cast<std::size_t>((r + 0) + (c + 1) * 4)] = smallHeights[at];
+    }
+  ArrayNT<unsigned char> nhood = View(big, {5, 5});
+  ArrayNT<double> heights = View(bigHeights, {4, 4});
+  CVector2<int> starts(2), sizes(2);
+  starts[0] = starts[1] = 1;
+  sizes[0] = sizes[1] = 3;
+  nhood.SetRoi(starts, sizes);
+  starts[0] = 0;
+  heights.SetRoi(starts, sizes);
+  std::vector<int> out(in.size());
+  ArrayNT<int> output = View(out, shape);
+  imageops::DilateWeighted(View(in, shape), nhood, heights, output);
+  EXPECT_TRUE(SameValues(out, reference::WeightedMorphology(true, in, shape, small, {3, 3},
+                                                            smallHeights,
+                                                            std::numeric_limits<int>::lowest())));
+  imageops::ErodeWeighted(View(in, shape), nhood, heights, output);
+  EXPECT_TRUE(SameValues(out, reference::WeightedMorphology(false, in, shape, small, {3, 3},
+                                                            smallHeights,
+                                                            std::numeric_limits<int>::max())));
 }
 
 // The image host's own answers (imdilate and imerode with strel("arbitrary", nhood, height)),

@@ -1,10 +1,11 @@
 // The image operations in concurrent runs: the same answers as the brute-force references, and
 // the same bits (and the same refusal) for 1, 2 and 3 threads, on arrays large enough that every
-// split takes effect (slabs of rows, the in-place box lines by blocks and by columns, blocks of
-// points). Labelled "threads": it also runs under ThreadSanitizer.
+// split takes effect (slabs of rows, flat and weighted, the in-place box lines by blocks and by
+// columns, blocks of points). Labelled "threads": it also runs under ThreadSanitizer.
 #include <imageops/Morphology.h>
 #include <imageops/OneBasedValues.h>
 #include <imageops/PointConversion.h>
+#include <imageops/WeightedMorphology.h>
 
 #include <cstdint>
 #include <limits>
@@ -83,6 +84,32 @@ TEST(ImageOpsThreads, MorphologyMatchesReferenceForEveryThreadCount) {
       imageops::Erode(View(in, c.shape), View(mask, c.nhood), output);
       EXPECT_TRUE(SameValues(out, eroded));
     }
+  }
+}
+
+// Weighted morphology in slabs of rows along the last dimension: a 3-D mask with heights that
+// saturate int16 at both ends.
+TEST(ImageOpsThreads, WeightedMorphologyMatchesReferenceForEveryThreadCount) {
+  const Extents shape{31, 19, 13}, nhood{3, 3, 3};
+  std::mt19937 rng(7);
+  std::vector<short> in =
+      testdata::Random<short>(static_cast<std::size_t>(reference::Count(shape)), rng);
+  std::vector<unsigned char> mask = Conn18();
+  std::vector<double> h(mask.size());
+  for (std::size_t i = 0; i < h.size(); ++i) h[i] = static_cast<double>(i % 7) * 9000.5 - 27000;
+  const std::vector<short> dilated = reference::WeightedMorphology<short>(
+      true, in, shape, mask, nhood, h, std::numeric_limits<short>::lowest());
+  const std::vector<short> eroded = reference::WeightedMorphology<short>(
+      false, in, shape, mask, nhood, h, std::numeric_limits<short>::max());
+  for (int n : kCounts) {
+    SCOPED_TRACE("threads " + std::to_string(n));
+    ThreadCount threads(n);
+    std::vector<short> out(in.size());
+    ArrayNT<short> output = View(out, shape);
+    imageops::DilateWeighted(View(in, shape), View(mask, nhood), View(h, nhood), output);
+    EXPECT_TRUE(SameValues(out, dilated));
+    imageops::ErodeWeighted(View(in, shape), View(mask, nhood), View(h, nhood), output);
+    EXPECT_TRUE(SameValues(out, eroded));
   }
 }
 
