@@ -63,4 +63,19 @@ bool OneBasedValues::Read(int first, int n, std::int64_t limit, int* out) const 
   }
 }
 
+double OneBasedValues::ValueAt(int i) const {
+  switch (type_) {
+    case ipp8s: return static_cast<const signed char*>(data_)[i];
+    case ipp8u: return static_cast<const unsigned char*>(data_)[i];
+    case ipp16s: return static_cast<const short*>(data_)[i];
+    case ipp16u: return static_cast<const unsigned short*>(data_)[i];
+    case ipp32s: return static_cast<const int*>(data_)[i];
+    case ipp32u: return static_cast<const unsigned int*>(data_)[i];
+    case ipp64s: return static_cast<double>(static_cast<const Ipp64s*>(data_)[i]);
+    case ipp64u: return static_cast<double>(static_cast<const Ipp64u*>(data_)[i]);
+    case ipp32f: return static_cast<const float*>(data_)[i];
+    default: return static_cast<const double*>(data_)[i];
+  }
+}
+
 }  // namespace imageops

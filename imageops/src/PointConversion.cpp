@@ -1,6 +1,9 @@
 #include <imageops/PointConversion.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -43,10 +46,65 @@ CVector2<int> ShapeExtents(const std::vector<std::int64_t>& dims) {
   return extents;
 }
 
-// "integers from 1 to <d>" for messages.
-std::string RangeText(std::int64_t d) {
-  return d == 0 ? std::string("none (the dimension is 0)")
-                : "integers from 1 to " + std::to_string(d);
+// A value as the host prints it in its index messages: integers in full, "nan", "inf", "-inf",
+// other numbers in the fewest digits that read back the same.
+std::string ValueText(double v) {
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  char text[40];
+  if (v == std::floor(v) && std::fabs(v) < 1e19) {
+    std::snprintf(text, sizeof text, "%.0f", v);
+    return text;
+  }
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    if (std::strtod(text, nullptr) == v) break;
+  }
+  return text;
+}
+
+// True when the value is an integer from 1 up (NaN excluded).
+bool PositiveInteger(double v) { return v >= 1 && v == std::floor(v) && !std::isinf(v); }
+
+// "3x4x5": the dimensions as the host lists them, at least two.
+std::string DimsText(const std::vector<std::int64_t>& dims) {
+  std::string text;
+  const std::size_t n = dims.size() < 2 ? 2 : dims.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k > 0) text += "x";
+    text += std::to_string(k < dims.size() ? dims[k] : 1);
+  }
+  return text;
+}
+
+// The refusal of subscript list k (0-based), which holds a value that is not an integer from 1 to
+// its folded dimension, in the host's pattern: the position of the list among the subscripts,
+// with the first value that is no positive integer ("index (_,0): subscripts must be integers
+// from 1 to 4"), else the largest value ("index (_,7): out of bound 4 (dimensions are 3x4)").
+[[noreturn]] void RefuseSubscripts(const std::vector<std::int64_t>& dims,
+                                   const std::vector<std::int64_t>& folded,
+                                   const OneBasedValues& values, int k, int nsubs, int count) {
+  double shown = 0;
+  bool invalid = false;
+  for (int p = 0; p < count; ++p) {
+    const double v = values.ValueAt(p);
+    if (!PositiveInteger(v)) {
+      shown = v;
+      invalid = true;
+      break;
+    }
+    if (p == 0 || v > shown) shown = v;
+  }
+  std::string text = "index (";
+  for (int j = 0; j < nsubs; ++j) {
+    if (j > 0) text += ",";
+    text += j == k ? ValueText(shown) : std::string("_");
+  }
+  const std::int64_t bound = folded[static_cast<std::size_t>(k)];
+  if (invalid)
+    Refuse(text + "): subscripts must be integers from 1 to " + std::to_string(bound));
+  Refuse(text + "): out of bound " + std::to_string(bound) + " (dimensions are " +
+         DimsText(dims) + ")");
 }
 
 // The failures of the blocks of one conversion, kept so that the one reported is the one a
@@ -219,7 +277,7 @@ void SubscriptsToIndices(const std::vector<std::int64_t>& dims,
   const std::vector<std::int64_t> folded = FoldDims(dims, nsubs);
   for (int k = 0; k < nsubs; ++k) {
     if (folded[static_cast<std::size_t>(k)] == 0)
-      Refuse("subscript " + std::to_string(k + 1) + " out of range: DIMS allow none there");
+      RefuseSubscripts(dims, folded, subscripts[static_cast<std::size_t>(k)], k, nsubs, count);
   }
 
   // Geometry only: the shape's steps and sizes are read, never its one element. One-byte
@@ -235,10 +293,9 @@ void SubscriptsToIndices(const std::vector<std::int64_t>& dims,
     operation.AddTask(new SubscriptBlock(shape, folded, subscripts, first, n, indices, failures));
   }
   operation.runConcurrent();
-  if (const int bad = failures.FirstCode()) {
-    Refuse("subscript " + std::to_string(bad) + " out of range: values must be " +
-           RangeText(folded[static_cast<std::size_t>(bad - 1)]));
-  }
+  if (const int bad = failures.FirstCode())
+    RefuseSubscripts(dims, folded, subscripts[static_cast<std::size_t>(bad - 1)], bad - 1, nsubs,
+                     count);
 }
 
 void IndicesToSubscripts(const std::vector<std::int64_t>& dims, const OneBasedValues& indices,
@@ -261,8 +318,17 @@ void IndicesToSubscripts(const std::vector<std::int64_t>& dims, const OneBasedVa
     operation.AddTask(new IndexBlock(shape, indices, total, first, n, subscripts, status));
   }
   operation.runConcurrent();
-  if (status.GetErrorCode() != 0)
+  if (status.GetErrorCode() != 0) {
+    // The host's two refusals: a value that is no positive integer is an invalid index, a
+    // larger one than the element count out of range.
+    for (int p = 0; p < count; ++p) {
+      const double v = indices.ValueAt(p);
+      if (!PositiveInteger(v))
+        Refuse("invalid index " + ValueText(v) + ": values must be integers from 1 to " +
+               std::to_string(total));
+    }
     Refuse("index out of range: values must be integers from 1 to " + std::to_string(total));
+  }
 }
 
 }  // namespace imageops

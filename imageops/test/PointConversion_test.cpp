@@ -254,14 +254,17 @@ TEST(PointConversion, SubscriptRefusals) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {{3, 4}, {{1, 4}, {1, 1}}, "subscript 1 out of range: values must be integers from 1 to 3"},
-      {{3, 4}, {{1, 2}, {0, 1}}, "subscript 2 out of range: values must be integers from 1 to 4"},
-      {{3, 4, 5}, {{1}, {21}}, "subscript 2 out of range: values must be integers from 1 to 20"},
-      {{3, 4}, {{1.5}, {1}}, "subscript 1 out of range: values must be integers from 1 to 3"},
-      {{3, 4}, {{1}, {nan}}, "subscript 2 out of range: values must be integers from 1 to 4"},
-      {{3, 4}, {{-inf}, {1}}, "subscript 1 out of range: values must be integers from 1 to 3"},
-      {{3, 4}, {{1}, {1}, {2}}, "subscript 3 out of range: values must be integers from 1 to 1"},
-      {{3, 0}, {{9}, {1}}, "subscript 2 out of range: DIMS allow none there"},
+      {{3, 4}, {{1, 4}, {1, 1}}, "index (4,_): out of bound 3 (dimensions are 3x4)"},
+      {{3, 4}, {{1, 2}, {0, 1}}, "index (_,0): subscripts must be integers from 1 to 4"},
+      {{3, 4, 5}, {{1}, {21}}, "index (_,21): out of bound 20 (dimensions are 3x4x5)"},
+      {{3, 4}, {{1.5}, {1}}, "index (1.5,_): subscripts must be integers from 1 to 3"},
+      {{3, 4}, {{1}, {nan}}, "index (_,nan): subscripts must be integers from 1 to 4"},
+      {{3, 4}, {{-inf}, {1}}, "index (-inf,_): subscripts must be integers from 1 to 3"},
+      // The first value that is no positive integer, else the largest.
+      {{10}, {{2, 0.25, -3}}, "index (0.25): subscripts must be integers from 1 to 10"},
+      {{10, 1}, {{12, 1e10, 11}}, "index (10000000000): out of bound 10 (dimensions are 10x1)"},
+      {{3, 4}, {{1}, {1}, {2}}, "index (_,_,2): out of bound 1 (dimensions are 3x4)"},
+      {{3, 0}, {{9}, {1}}, "index (_,1): out of bound 0 (dimensions are 3x0)"},
       {{65536, 65536},
        {{1}, {1}},
        "DIMS describe more than 2147483647 elements, beyond the 32-bit indices of these modules"},
@@ -291,9 +294,10 @@ TEST(PointConversion, IndexRefusals) {
   };
   const std::vector<Case> cases = {
       {{3, 4}, {1, 13}, 2, "index out of range: values must be integers from 1 to 12"},
-      {{3, 4}, {0}, 1, "index out of range: values must be integers from 1 to 12"},
-      {{3, 4}, {2.5f}, 3, "index out of range: values must be integers from 1 to 12"},
-      {{3, 4}, {nan}, 2, "index out of range: values must be integers from 1 to 12"},
+      {{3, 4}, {0}, 1, "invalid index 0: values must be integers from 1 to 12"},
+      {{3, 4}, {2.5f}, 3, "invalid index 2.5: values must be integers from 1 to 12"},
+      {{3, 4}, {nan}, 2, "invalid index nan: values must be integers from 1 to 12"},
+      {{3, 4}, {14, -1}, 2, "invalid index -1: values must be integers from 1 to 12"},
       {{3, 0, 2}, {1}, 2, "index out of range: DIMS hold no elements"},
       {{65536, 65536, 1},
        {1},

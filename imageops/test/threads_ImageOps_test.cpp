@@ -155,8 +155,7 @@ TEST(ImageOpsThreads, PointConversionsAgreeForEveryThreadCount) {
       imageops::SubscriptsToIndices(dims, badSubs, count, indices.data());
       ADD_FAILURE() << "no refusal";
     } catch (const Exception& e) {
-      EXPECT_EQ(e.GetErrMessage(),
-                "subscript 3 out of range: values must be integers from 1 to 70");
+      EXPECT_EQ(e.GetErrMessage(), "index (_,_,71): out of bound 70 (dimensions are 50x60x70)");
     }
   }
 }

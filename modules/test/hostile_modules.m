@@ -120,7 +120,11 @@ function calls = targeted_calls (name)
                    uint8(ones(1, 16)), uint8(zeros(0, 4)), zeros(4), logical(a), a(:, 1:3)}
         calls{end+1} = {1, {a, other{1}}};
         calls{end+1} = {1, {other{1}, a}};
-        for conn = {4, 6, 8, 18, 26, 0, -1, 5, NaN, Inf, 2^40, [4 8], "8", ones(3), true(3, 3, 3)}
+        for conn = {4, 6, 8, 18, 26, 0, -1, 5, NaN, Inf, 2^40, [4 8], "8", ones(3), true(3, 3, 3), ...
+                    1, true, ones(3, 1), ones(1, 3), zeros(3), [0 1 0; 1 0 1; 0 1 0], ...
+                    [1 0 0; 0 1 0; 0 0 0], 2 * ones(3), NaN(3), ones(3, 3, 3, 3), ones(3, 3, 1, 3), ...
+                    int8(ones(3)), sparse(ones(3)), ones(3) + 1i, {ones(3)}, strel("square", 3), ...
+                    struct("conn", ones(3))}
           calls{end+1} = {1, {a, a, conn{1}}};
           calls{end+1} = {1, {other{1}, a, conn{1}}};
         end
@@ -138,6 +142,21 @@ function calls = targeted_calls (name)
         calls{end+1} = {1, {zeros(0, 5, 'uint8'), se{1}}};
         calls{end+1} = {1, {single([NaN Inf -Inf]), se{1}}};
         calls{end+1} = {1, {true(3, 3, 3), se{1}}};
+      end
+      % Structuring elements as objects, and things that look like them; the shape argument.
+      for se = {strel("square", 3), strel("octagon", 3), getsequence(strel("square", 4)), ...
+                strel("arbitrary", true(3), magic(3)), strel("ball", 2, 2), ...
+                strel("arbitrary", []), strel("arbitrary", true(3, 3, 3)), ...
+                struct("nhood", true(3), "height", zeros(3), "flat", true), ...
+                struct("nhood", {true(3), true(2)}), {strel("square", 3)}, containers.Map(), @strel}
+        for shape = {"same", "full", "valid", "Full", "", "fullx", ["full"; "same"], {"full"}, 3, ...
+                     strel("square", 3)}
+          calls{end+1} = {1, {a, se{1}, shape{1}}};
+          calls{end+1} = {1, {true(4, 5), se{1}, shape{1}}};
+          calls{end+1} = {1, {single([NaN Inf -Inf]), se{1}, shape{1}}};
+        end
+        calls{end+1} = {1, {zeros(0, 5, "uint8"), se{1}, "full"}};
+        calls{end+1} = {1, {int8(magic (4)), se{1}, "valid"}};
       end
     case "nd_sub2ind"
       for dims = {[2^31 2], [2^30 4], [46341 46341], [65536 32768], [1e10 1], ...

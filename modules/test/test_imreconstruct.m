@@ -16,7 +16,8 @@ function A = random_array(cls, sz)
       A(randperm(n, min(n, 1))) = realmax(cls);
       A(randperm(n, min(n, 1))) = -realmax(cls);
     otherwise
-      A = cast(randi([double(intmin(cls)) double(intmax(cls))], sz), cls);
+      % randi draws from at most 2^53 values: 64-bit classes get their extremes below.
+      A = cast(randi([max(double(intmin(cls)), -2^51) min(double(intmax(cls)), 2^51)], sz), cls);
       n = numel(A);
       A(randperm(n, min(n, 2))) = intmin(cls);
       A(randperm(n, min(n, 2))) = intmax(cls);
@@ -63,9 +64,16 @@ function markers = markers_for(mask)
   markers = {below, other};
 end
 
-classes = {'logical', 'uint8', 'uint16', 'int16', 'single', 'double'};
+classes = {'logical', 'uint8', 'int8', 'uint16', 'int16', 'uint32', 'int32', 'uint64', 'int64', 'single', 'double'};
 sizes = {[1 23], [19 1], [14 11], [9 8 7], [5 6 4 3], [2 3], [3 2 2], [1 4 3], [2 1 3 2]};
-conns = {[], 4, 8, 6, 18, 26};
+% Connectivity arrays as conndef gives them, 2-D to 4-D, a column, the centre alone, and
+% symmetric masks of other shapes (more dimensions than the arrays: their centre slice counts).
+sym = rand(3, 3, 3) > 0.5;
+sym = sym | flip(flip(flip(sym, 1), 2), 3);
+sym(2, 2, 2) = true;
+conns = {[], 4, 8, 6, 18, 26, conndef(2, 'minimal'), conndef(2, 'maximal'), ...
+         conndef(3, 'minimal'), conndef(4, 'minimal'), conndef(4, 'maximal'), ones(3, 1), ...
+         [1 0 0; 0 1 0; 0 0 1], int8([0 0 1; 0 1 0; 1 0 0]), sym, 1, true};
 for c = 1:numel(classes)
   for s = 1:numel(sizes)
     mask = random_array(classes{c}, sizes{s});
@@ -152,7 +160,7 @@ bad = {
   {@() nd_imreconstruct(true(3), uint8(magic(3)))}, 'MARKER and MASK must be of the same class';
   {@() nd_imreconstruct(uint8(ones(3, 4)), uint8(ones(4, 3)))}, 'MARKER and MASK must be of the same size';
   {@() nd_imreconstruct(ones(3, 3, 2), ones(3, 3))}, 'MARKER and MASK must be of the same size';
-  {@() nd_imreconstruct(int32(magic(3)), int32(magic(3)))}, 'MARKER must be a real non-sparse array';
+  {@() nd_imreconstruct(complex(int32(magic(3)), int32(1)), int32(magic(3)))}, 'MARKER must be a real non-sparse array';
   {@() nd_imreconstruct(magic(3), magic(3) + 1i)}, 'MASK must be a real non-sparse array';
   {@() nd_imreconstruct(sparse(magic(3)), sparse(magic(3)))}, 'MARKER must be a real non-sparse array';
   {@() nd_imreconstruct(magic(3), magic(3), 5)}, 'CONN must be 4, 8, 6, 18 or 26';
@@ -163,6 +171,17 @@ bad = {
   {@() nd_imreconstruct(magic(3), magic(3), int64(-9e18))}, 'CONN must be 4, 8, 6, 18 or 26';
   {@() nd_imreconstruct(magic(3), magic(3), [4 8])}, 'CONN must be a real scalar';
   {@() nd_imreconstruct(magic(3), magic(3), 'a')}, 'CONN must be a real scalar';
+  {@() nd_imreconstruct(magic(3), magic(3), ones(1, 3))}, 'CONN must be a real scalar or an array of size 3 x 1 or 3 x 3 x ... x 3 (got 1 x 3)';
+  {@() nd_imreconstruct(magic(3), magic(3), ones(4))}, 'CONN must be a real scalar or an array of size 3 x 1 or 3 x 3 x ... x 3 (got 4 x 4)';
+  {@() nd_imreconstruct(magic(3), magic(3), zeros(1, 1, 3))}, 'CONN must be a real scalar or an array of size 3 x 1 or 3 x 3 x ... x 3 (got 1 x 1 x 3)';
+  {@() nd_imreconstruct(magic(3), magic(3), 0)}, 'CONN must have its centre set';
+  {@() nd_imreconstruct(magic(3), magic(3), [0 1 0; 1 0 1; 0 1 0])}, 'CONN must have its centre set';
+  {@() nd_imreconstruct(magic(3), magic(3), [1 0 0; 0 1 0; 0 0 0])}, 'CONN must be symmetric about its centre';
+  {@() nd_imreconstruct(magic(3), magic(3), 2 * ones(3))}, 'CONN must contain only 0s and 1s';
+  {@() nd_imreconstruct(magic(3), magic(3), NaN(3))}, 'CONN must contain only 0s and 1s';
+  {@() nd_imreconstruct(magic(3), magic(3), {ones(3)})}, 'CONN must be a real scalar or a real non-sparse array of 0s and 1s of a numeric or logical class (got cell)';
+  {@() nd_imreconstruct(magic(3), magic(3), sparse(ones(3)))}, '(got sparse double)';
+  {@() nd_imreconstruct(magic(3), magic(3), strel('square', 3))}, '(got strel)';
 };
 for b = 1:rows(bad)
   f = bad{b, 1}{1};

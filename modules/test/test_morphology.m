@@ -15,7 +15,8 @@ function A = random_array(cls, sz)
       A(randperm(n, min(n, 2))) = realmax(cls);
       A(randperm(n, min(n, 2))) = -realmax(cls);
     otherwise
-      lo = double(intmin(cls)); hi = double(intmax(cls));
+      % randi draws from at most 2^53 values: 64-bit classes get their extremes below.
+      lo = max(double(intmin(cls)), -2^51); hi = min(double(intmax(cls)), 2^51);
       A = cast(randi([lo hi], sz), cls);
       n = numel(A);
       A(randperm(n, min(n, 3))) = intmin(cls);
@@ -40,7 +41,7 @@ function compare(A, nh, what)
   check(A, nh, imdilate(A, nh), imerode(A, nh), what);
 end
 
-classes = {'logical', 'uint8', 'uint16', 'int16', 'single', 'double'};
+classes = {'logical', 'uint8', 'int8', 'uint16', 'int16', 'uint32', 'int32', 'uint64', 'int64', 'single', 'double'};
 % Array sizes from 1-D to 4-D, and neighbourhoods: odd and even boxes, lines, random masks
 % (centre set or not), larger than the array in some dimension.
 sizes = {[1 17], [13 1], [9 11], [16 7 5], [6 5 4 3]};
@@ -119,17 +120,17 @@ end
 
 % Bad arguments: the error reaches the host, which keeps running.
 bad = {
-  {@() nd_imdilate(uint8(1))}, 'expected 2 inputs';
-  {@() nd_imerode(uint8(1), true(3), 1)}, 'expected 2 inputs';
-  {@() nd_imdilate(int32(magic(3)), true(3))}, 'A must be a real non-sparse array';
+  {@() nd_imdilate(uint8(1))}, 'expected 2 to 3 inputs';
+  {@() nd_imerode(uint8(1), true(3), 'same', 1)}, 'expected 2 to 3 inputs';
+  {@() nd_imdilate(complex(int32(magic(3)), int32(1)), true(3))}, 'A must be a real non-sparse array';
   {@() nd_imerode(magic(3) + 1i, true(3))}, 'A must be a real non-sparse array';
   {@() nd_imdilate(sparse(magic(3)), true(3))}, 'A must be a real non-sparse array';
   {@() nd_imdilate('abc', true(3))}, 'A must be a real non-sparse array';
   {@() nd_imdilate({1}, true(3))}, 'A must be a real non-sparse array';
-  {@() nd_imdilate(magic(3), {1})}, 'NHOOD must be a real non-sparse array';
-  {@() nd_imdilate(magic(3), [1 2 0])}, 'NHOOD must contain only 0s and 1s';
-  {@() nd_imerode(magic(3), [1 NaN])}, 'NHOOD must contain only 0s and 1s';
-  {@() nd_imerode(magic(3), [1 -1])}, 'NHOOD must contain only 0s and 1s';
+  {@() nd_imdilate(magic(3), {1})}, 'SE must be a strel object or a real non-sparse array';
+  {@() nd_imdilate(magic(3), [1 2 0])}, 'SE must contain only 0s and 1s';
+  {@() nd_imerode(magic(3), [1 NaN])}, 'SE must contain only 0s and 1s';
+  {@() nd_imerode(magic(3), [1 -1])}, 'SE must contain only 0s and 1s';
 };
 for b = 1:rows(bad)
   f = bad{b, 1}{1};

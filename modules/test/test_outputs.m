@@ -52,7 +52,7 @@ function test_outputs ()
       nd_sub2ind ([7 8 9], ind, ind, ind);
       error ("nd_sub2ind accepted a subscript out of range");
     catch err
-      assert (! isempty (strfind (err.message, "out of range")), err.message);
+      assert (! isempty (strfind (err.message, "out of bound")), err.message);
     end
   end
   grown = vm_size_kib () - before;

@@ -47,32 +47,32 @@ function test_sub2ind ()
   % the one above it is not.
   long = [2147483647 1];
   expect_same (sub2ind (long, 2147483520, 1), nd_sub2ind (long, single (2147483520), 1), long, "single");
-  expect_error (@() nd_sub2ind (long, single (2147483647), 1), "subscript 1 out of range: values must be integers from 1 to 2147483647");
+  expect_error (@() nd_sub2ind (long, single (2147483647), 1), "index (2147483648,_): out of bound 2147483647 (dimensions are 2147483647x1)");
 
   % Enough subscripts for several blocks, one bad one in the last block.
   dims = [64 64 64];
   s = {randi(64, 1, 200000), randi(64, 1, 200000), randi(64, 1, 200000)};
   expect_same (sub2ind (dims, s{:}), nd_sub2ind (dims, s{:}), dims, "double");
   s{3}(end) = 65;
-  expect_error (@() nd_sub2ind (dims, s{:}), "subscript 3 out of range: values must be integers from 1 to 64");
+  expect_error (@() nd_sub2ind (dims, s{:}), "index (_,_,65): out of bound 64 (dimensions are 64x64x64)");
 
   % Refused inputs: the text reaches lasterr and the host carries on.
   bad = {
     {[3 4]},                    "expected DIMS and at least one subscript"
     {},                         "expected DIMS and at least one subscript"
-    {[3 4], 4, 1},              "subscript 1 out of range: values must be integers from 1 to 3"
-    {[3 4], 0, 1},              "subscript 1 out of range"
-    {[3 4], -1, 1},             "subscript 1 out of range"
-    {[3 4], 1, 1.5},            "subscript 2 out of range: values must be integers from 1 to 4"
-    {[3 4], 1, NaN},            "subscript 2 out of range"
-    {[3 4], Inf, 1},            "subscript 1 out of range"
-    {[3 4], -Inf, 1},           "subscript 1 out of range"
-    {[3 4], 2, 3, 2},           "subscript 3 out of range: values must be integers from 1 to 1"
-    {[3 4 2], 2, 9},            "subscript 2 out of range: values must be integers from 1 to 8"
-    {[3 4], uint64(2)^63, 1},   "subscript 1 out of range"
-    {[3 4], int64(-5), 1},      "subscript 1 out of range"
-    {[3 4], intmax("int8"), 1}, "subscript 1 out of range"
-    {[3 0], 1, 1},              "subscript 2 out of range: DIMS allow none there"
+    {[3 4], 4, 1},              "index (4,_): out of bound 3 (dimensions are 3x4)"
+    {[3 4], 0, 1},              "index (0,_): subscripts must be integers from 1 to 3"
+    {[3 4], -1, 1},             "index (-1,_): subscripts must be"
+    {[3 4], 1, 1.5},            "index (_,1.5): subscripts must be integers from 1 to 4"
+    {[3 4], 1, NaN},            "index (_,nan): subscripts must be"
+    {[3 4], Inf, 1},            "index (inf,_): subscripts must be"
+    {[3 4], -Inf, 1},           "index (-inf,_): subscripts must be"
+    {[3 4], 2, 3, 2},           "index (_,_,2): out of bound 1 (dimensions are 3x4)"
+    {[3 4 2], 2, 9},            "index (_,9): out of bound 8 (dimensions are 3x4x2)"
+    {[3 4], uint64(2)^63, 1},   "): out of bound 3 (dimensions are 3x4)"
+    {[3 4], int64(-5), 1},      "index (-5,_): subscripts must be"
+    {[3 4], intmax("int8"), 1}, "index (127,_): out of bound 3"
+    {[3 0], 1, 1},              "index (_,1): out of bound 0 (dimensions are 3x0)"
     {[3 4], [1 2], [1 2 3]},    "all subscripts must be of the same size"
     {[3 4], [1 2], [1; 2]},     "all subscripts must be of the same size"
     {[3 4], true, 1},           "subscript 1 must be a real non-sparse array of class double, single, int8, uint8, int16, uint16, int32, uint32, int64 or uint64 (got logical)"
@@ -82,16 +82,16 @@ function test_sub2ind ()
     {[3 4], {1}, 1},            "(got cell)"
     {[3 4], struct(), 1},       "(got struct)"
     {[3 4], 1, @sin},           "subscript 2 must be a real non-sparse array"
-    {[3 4.5], 1, 1},            "DIMS must be a real vector of non-negative integers"
-    {[3 -4], 1, 1},             "DIMS must be a real vector of non-negative integers"
-    {[3 NaN], 1, 1},            "DIMS must be a real vector of non-negative integers"
-    {[3 Inf], 1, 1},            "DIMS must be a real vector of non-negative integers"
-    {[], 1},                    "DIMS must be a real vector of non-negative integers"
+    {[3 4.5], 1, 1},            "dimension vector DIMS must contain integers from 0 to 4.6e18"
+    {[3 -4], 1, 1},             "dimension vector DIMS must contain integers"
+    {[3 NaN], 1, 1},            "dimension vector DIMS must contain integers"
+    {[3 Inf], 1, 1},            "dimension vector DIMS must contain integers"
+    {[], 1},                    "dimension vector DIMS must not be empty"
     {[3 4; 5 6], 1, 1},         "DIMS must be a real vector of non-negative integers"
     {{3, 4}, 1, 1},             "DIMS must be a real vector of non-negative integers"
     {[3 4]+0i*[1 1]+[0 1i], 1, 1}, "DIMS must be a real vector of non-negative integers"
     {[65536 65536], 1, 1},      "DIMS describe more than 2147483647 elements"
-    {[1e30 2], 1, 1},           "DIMS must be a real vector of non-negative integers"
+    {[1e30 2], 1, 1},           "dimension vector DIMS must contain integers from 0 to 4.6e18"
   };
   for i = 1:rows (bad)
     expect_error (@() nd_sub2ind (bad{i, 1}{:}), bad{i, 2});

@@ -60,7 +60,7 @@ function test_threads ()
     end
   end
   assert (strcmp (calls{13, 2} (), ...
-                  "nd_sub2ind: subscript 3 out of range: values must be integers from 1 to 80"));
+                  "nd_sub2ind: index (_,_,81): out of bound 80 (dimensions are 60x70x80)"));
   % The answers themselves: the host's own.
   assert (isequal (nd_imdilate (a3, conn18), imdilate (a3, conn18)));
   assert (isequal (nd_sub2ind (dims, s1, s2, s3), ind));

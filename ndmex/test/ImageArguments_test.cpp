@@ -1,7 +1,9 @@
 // The readers of image arguments: ArrayView shares the host's memory, ReadNeighbourhood fits a
 // neighbourhood of any class to an image (centre slice beyond the image's dimensions, crop to the
 // members within reach, the centre kept at (size - 1) / 2) and refuses values other than 0 and 1,
-// ReadDims reads a dimension vector of any class and refuses what is not one.
+// ReadHeights keeps the same window of a neighbourhood's heights, ReadStructuringElement takes an
+// array as it is and names the class of what it refuses, ReadDims reads a dimension vector of any
+// class and refuses what is not one.
 
 #include <cmath>
 #include <cstdint>
@@ -90,7 +92,48 @@ TEST_F(ImageArguments, ReadNeighbourhoodFitsTheImage) {
         EXPECT_EQ(Elements(mask), c.mask);
       }
     }
+    // Heights of the neighbourhood's size, element k holding k, keep the same window: read back
+    // through the pattern they give the same mask.
+    Owned heights(_mx2nd_CreateNumericArray(c.nhood.size(), c.nhood.data(), ndmex::kDouble, false));
+    const int n = ndmex::NumElements(heights.array, "SE");
+    for (int k = 0; k < n; ++k) ndmex::Data<double>(heights.array)[k] = k;
+    CVector2<int> image(static_cast<int>(c.image.size()));
+    for (std::size_t d = 0; d < c.image.size(); ++d) image[static_cast<int>(d)] = c.image[d];
+    const ArrayNT<double> fitted = ndmex::ReadHeights(heights.array, "SE", image);
+    std::vector<int> pattern;
+    for (int i = 0; i < fitted.GetNumRoiEl(); ++i)
+      pattern.push_back((static_cast<int>(fitted.GetOriginPtr()[i]) + 1) % 3 != 0);
+    EXPECT_EQ(pattern, c.mask) << c.name;
+    if (!c.mask.empty()) {
+      EXPECT_EQ(Dims(fitted), c.dims) << c.name;
+    }
   }
+}
+
+// A numeric or logical SE is one flat part, the argument itself, read without a host call;
+// anything but a strel object is refused with the host's name of its class.
+TEST_F(ImageArguments, ReadStructuringElement) {
+  Owned nhood(Numeric({3, 3}, ndmex::kLogical));
+  const std::vector<ndmex::StructuringPart> parts =
+      ndmex::ReadStructuringElement(nhood.array, "SE", true);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].nhood, nhood.array);
+  EXPECT_EQ(parts[0].heights, nullptr);
+
+  const char* field = "nhood";
+  const mwSize one[2] = {1, 1};
+  Owned record(_mx2nd_CreateStructArray(2, one, 1, &field));
+  Owned cells(_mx2nd_CreateCellArray(2, one));
+  Owned complex(Numeric({3, 3}, ndmex::kDouble, true));
+  const std::string text =
+      "SE must be a strel object or a real non-sparse array of class logical, double, single, "
+      "int8, uint8, int16, uint16, int32, uint32, int64 or uint64 (got ";
+  EXPECT_EQ(Reported([&] { ndmex::ReadStructuringElement(record.array, "SE", false); }),
+            text + "struct)");
+  EXPECT_EQ(Reported([&] { ndmex::ReadStructuringElement(cells.array, "SE", false); }),
+            text + "cell)");
+  EXPECT_EQ(Reported([&] { ndmex::ReadStructuringElement(complex.array, "SE", false); }),
+            text + "complex double)");
 }
 
 TEST_F(ImageArguments, ReadNeighbourhoodRefusesOtherValues) {
@@ -122,19 +165,22 @@ TEST_F(ImageArguments, ReadDims) {
   ndmex::Data<double>(column.array)[1] = 7;
   EXPECT_EQ(ndmex::ReadDims(column.array), (std::vector<std::int64_t>{4000000000000000000, 7}));
 
-  const std::string refused = "DIMS must be a real vector of non-negative integers";
+  const std::string values = "dimension vector DIMS must contain integers from 0 to 4.6e18";
   for (double v : {-1.0, 2.5, std::nan(""), 5e18}) {
     Owned bad(Numeric({1, 2}, ndmex::kDouble));
     ndmex::Data<double>(bad.array)[0] = 2;
     ndmex::Data<double>(bad.array)[1] = v;
-    EXPECT_EQ(Reported([&] { ndmex::ReadDims(bad.array); }), refused) << v;
+    EXPECT_EQ(Reported([&] { ndmex::ReadDims(bad.array); }), values) << v;
   }
   Owned matrix(Numeric({2, 2}, ndmex::kDouble));
   Owned empty(Numeric({1, 0}, ndmex::kDouble));
   Owned logical(Numeric({1, 2}, ndmex::kLogical));
   Owned complex(Numeric({1, 2}, ndmex::kDouble, true));
-  for (const Owned* bad : {&matrix, &empty, &logical, &complex})
-    EXPECT_EQ(Reported([&] { ndmex::ReadDims(bad->array); }), refused);
+  const std::string vector = "dimension vector DIMS must be a real vector of non-negative integers";
+  for (const Owned* bad : {&matrix, &logical, &complex})
+    EXPECT_EQ(Reported([&] { ndmex::ReadDims(bad->array); }), vector);
+  EXPECT_EQ(Reported([&] { ndmex::ReadDims(empty.array); }),
+            "dimension vector DIMS must not be empty");
 }
 
 }  // namespace

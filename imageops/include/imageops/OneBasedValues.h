@@ -31,6 +31,9 @@ public:
   /// `limit` is below 2^31.
   bool Read(int first, int n, std::int64_t limit, int* out) const;
 
+  /// The value at `i` as a double (64-bit integers beyond 2^53 rounded): what a refusal shows.
+  double ValueAt(int i) const;
+
   /// The element type of the values.
   IppDataType GetType() const { return type_; }
 

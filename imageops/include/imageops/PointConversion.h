@@ -32,12 +32,15 @@ namespace imageops {
 IMAGEOPS_API std::vector<std::int64_t> FoldDims(const std::vector<std::int64_t>& dims, int n);
 
 /// indices[p] = the 1-based linear index of the 1-based subscripts (subscripts[0][p],
-/// subscripts[1][p], ...) in an array of dims folded to subscripts.size(), for p < count. Refusals,
-/// checked in this order (none when count is 0): "subscript <k> out of range: DIMS allow none
-/// there" (folded dimension k is 0); "DIMS describe more than 2147483647 elements, beyond the
-/// 32-bit indices of these modules"; "subscript <k> out of range: values must be integers from 1
-/// to <dimension k>" (a value not an integer in range, NaN included). An empty subscript list is
-/// refused with "SubscriptsToIndices: no subscripts" (a failed check).
+/// subscripts[1][p], ...) in an array of dims folded to subscripts.size(), for p < count. A bad
+/// subscript list k is refused in the host's pattern, its position among the subscripts shown by
+/// a value and the others by "_": the first value that is no positive integer (NaN and infinities
+/// included) as "index (_,0): subscripts must be integers from 1 to <dimension k>", else the
+/// largest as "index (_,7): out of bound <dimension k> (dimensions are 3x4)" (DIMS as given, at
+/// least two). Checked in this order (none when count is 0): a folded dimension 0 (every value
+/// is refused there); "DIMS describe more than 2147483647 elements, beyond the 32-bit indices of
+/// these modules"; the values, list by list. An empty subscript list is refused with
+/// "SubscriptsToIndices: no subscripts" (a failed check).
 IMAGEOPS_API void SubscriptsToIndices(const std::vector<std::int64_t>& dims,
                                       const std::vector<OneBasedValues>& subscripts, int count,
                                       double* indices);
@@ -45,8 +48,10 @@ IMAGEOPS_API void SubscriptsToIndices(const std::vector<std::int64_t>& dims,
 /// subscripts[k][p] = the 1-based subscript k of the 1-based linear index indices[p] in an array
 /// of dims folded to subscripts.size() (one output per folded dimension), for p < count.
 /// Refusals (none when count is 0): "DIMS describe more than 2147483647 elements, beyond the
-/// 32-bit indices of these modules"; "index out of range: DIMS hold no elements"; "index out of
-/// range: values must be integers from 1 to <elements>". No output at all is refused with
+/// 32-bit indices of these modules"; "index out of range: DIMS hold no elements"; "invalid index
+/// <v>: values must be integers from 1 to <elements>" for the first value that is no positive
+/// integer; "index out of range: values must be integers from 1 to <elements>" when all are but
+/// one is too large. No output at all is refused with
 /// "IndicesToSubscripts: no outputs" (a failed check).
 IMAGEOPS_API void IndicesToSubscripts(const std::vector<std::int64_t>& dims,
                                       const OneBasedValues& indices, int count,

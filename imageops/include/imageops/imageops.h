@@ -5,6 +5,7 @@
 #include <imageops/Connectivity.h>
 #include <imageops/ImageTypes.h>
 #include <imageops/Morphology.h>
+#include <imageops/MorphologyShape.h>
 #include <imageops/OneBasedValues.h>
 #include <imageops/PointConversion.h>
 #include <imageops/Reconstruction.h>

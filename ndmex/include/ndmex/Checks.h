@@ -52,12 +52,15 @@ inline bool IsRealNonSparse(const mxArray* array, std::initializer_list<int> cla
   return false;
 }
 
-/// Refuses anything but a real, non-sparse array of the listed classes:
-/// "A must be a real non-sparse array of class double, single or uint8 (got complex int32)".
-inline void CheckRealNumeric(const mxArray* array, const char* name,
-                             std::initializer_list<int> classes) {
-  if (IsRealNonSparse(array, classes)) return;
-  std::string text = std::string(name) + " must be a real non-sparse array of class ";
+/// The text CheckRealNumeric refuses the array with; `also`, when given, names a further form
+/// the argument may take: "SE must be a strel object or a real non-sparse array of class ...".
+/// The class is the host's name for it (ClassName: "cell", "struct", "strel", ...).
+inline std::string RealNumericRefusal(const mxArray* array, const char* name,
+                                      std::initializer_list<int> classes,
+                                      const char* also = nullptr) {
+  std::string text = std::string(name) + " must be a ";
+  if (also != nullptr) text += std::string(also) + " or a ";
+  text += "real non-sparse array of class ";
   std::size_t i = 0;
   for (int allowed : classes) {
     if (i > 0) text += (i + 1 == classes.size()) ? " or " : ", ";
@@ -73,7 +76,15 @@ inline void CheckRealNumeric(const mxArray* array, const char* name,
     text += ClassName(array);
     text += ")";
   }
-  Fail(text);
+  return text;
+}
+
+/// Refuses anything but a real, non-sparse array of the listed classes:
+/// "A must be a real non-sparse array of class double, single or uint8 (got complex int32)".
+inline void CheckRealNumeric(const mxArray* array, const char* name,
+                             std::initializer_list<int> classes) {
+  if (IsRealNonSparse(array, classes)) return;
+  Fail(RealNumericRefusal(array, name, classes));
 }
 
 /// The number of elements, the product of the host's dimensions; 0 when any dimension is 0.
