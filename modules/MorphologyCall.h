@@ -10,6 +10,7 @@
 // Cost: one pass over A per part. A single part of shape "same" writes straight into the output;
 // otherwise each pass has a temporary of its result's size (and "full" one of the padded input).
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,21 +58,28 @@ void Shift(const ArrayNT<T>& input, const CVector2<int>& extents,
            const ArrayNT<unsigned char>& nhood, int member, T pad, ArrayNT<T>& output) {
   T* out = output.GetOriginPtr();
   const int total = output.GetNumRoiEl();
-  for (int i = 0; i < total; ++i) out[i] = pad;
   // Dilation reads input[x - o], erosion input[x + o], o the member's offset from the centre.
   const int nd = extents.GetSize();
   CVector2<int> from(nd), to(nd), size(nd);
   int rest = member;
+  bool centred = true, inside = true;
   for (int d = 0; d < nd; ++d) {
     const int dim = nhood.GetDim(d);
     const int o = (rest % dim) - (dim - 1) / 2;
     rest /= dim;
     const int shift = kDilate ? o : -o;  // out[x] = input[x - shift]
+    centred = centred && shift == 0;
     size[d] = extents[d] - (shift < 0 ? -shift : shift);
-    if (size[d] <= 0) return;
+    inside = inside && size[d] > 0;
     to[d] = shift > 0 ? shift : 0;
     from[d] = shift < 0 ? -shift : 0;
   }
+  if (centred) {  // the member is the centre: a copy, each element written once
+    std::memcpy(out, input.GetOriginPtr(), static_cast<std::size_t>(total) * sizeof(T));
+    return;
+  }
+  std::fill(out, out + total, pad);
+  if (!inside) return;
   imageops::CopyBox(input.GetOriginPtr(), extents, from, out, extents, to, size,
                     static_cast<int>(sizeof(T)));
 }

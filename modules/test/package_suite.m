@@ -3,9 +3,9 @@
 % imdilate), "imreconstruct" (its imreconstruct.cc-tst) or "sub2ind" (Octave's sub2ind.cc-tst:
 % sub2ind and ind2sub). The file is read where it is installed, written into a temporary folder
 % with the names of the functions under test replaced by the modules' (the files are the host's:
-% never copied into this repository), and run with `test`. The original file is run as well:
-% every test that passes against the original functions must pass against the modules (all of
-% them when the originals pass all, else at least as many). The test_package_*.m scripts call it,
+% never copied into this repository), and run with `test`. When a test fails against the modules,
+% the original file is run as well: every test that passes against the original functions must
+% pass against the modules (all of them when the originals pass all, else at least as many). The test_package_*.m scripts call it,
 % one suite each, so that they run side by side.
 function package_suite (name)
   pkg load image
@@ -48,6 +48,11 @@ function package_suite (name)
   fid = fopen(log_ours, 'w');
   [n_ours, max_ours] = test(ours, 'quiet', fid);
   fclose(fid);
+  if (n_ours == max_ours && max_ours > 0)
+    % Nothing fails: no need to time the originals (minutes for the reconstruction tests).
+    printf('package_suite: the modules pass all %d tests of %s\n', max_ours, base);
+    return;
+  end
   [n_host, max_host] = host_counts(original, work);
   printf('%s: the modules pass %d of %d, the host %d of %d\n', base, n_ours, max_ours, n_host, max_host);
   if (max_ours != max_host || n_ours < n_host || (n_host == max_host && n_ours != max_ours))
