@@ -171,23 +171,43 @@ TEST(WeightedMorphology, ReadsTheRegionsOfInterest) {
                                                             std::numeric_limits<int>::max())));
 }
 
-// The image host's own answers (imdilate and imerode with strel("arbitrary", nhood, height)),
-// values written as long double, which holds every one of them exactly.
+// A value of the host's answers, held exactly: integers as integers (64-bit ones must not pass
+// through long double, which valgrind emulates in double precision), fractions as long double.
+struct Num {
+  enum Kind { kSigned, kUnsigned, kFloat } kind;
+  long long s = 0;
+  unsigned long long u = 0;
+  long double f = 0;
+  Num(int v) : kind(kSigned), s(v) {}
+  Num(long v) : kind(kSigned), s(v) {}
+  Num(long long v) : kind(kSigned), s(v) {}
+  Num(unsigned long long v) : kind(kUnsigned), u(v) {}
+  Num(double v) : kind(kFloat), f(v) {}
+  Num(long double v) : kind(kFloat), f(v) {}
+  template <typename T>
+  T As() const {
+    if (kind == kSigned) return static_cast<T>(s);
+    if (kind == kUnsigned) return static_cast<T>(u);
+    return static_cast<T>(f);
+  }
+};
+
+// The image host's own answers (imdilate and imerode with strel("arbitrary", nhood, height)).
 struct HostCase {
   const char* name;
   const char* type;
-  std::vector<long double> in;
+  std::vector<Num> in;
   Extents extents;
   std::vector<unsigned char> mask;
   Extents maskExtents;
   std::vector<double> heights;
-  std::vector<long double> dilated, eroded;
+  std::vector<Num> dilated, eroded;
 };
 
 template <typename T>
-std::vector<T> As(const std::vector<long double>& v) {
+std::vector<T> As(const std::vector<Num>& v) {
   std::vector<T> r(v.size());
-  for (std::size_t i = 0; i < v.size(); ++i) r[i] = static_cast<T>(v[i]);
+  for (std::size_t i = 0; i < v.size(); ++i) r[i] = v[i].As<T>();
   return r;
 }
 
@@ -208,14 +228,15 @@ void ExpectHost(const HostCase& c) {
 TEST(WeightedMorphology, MatchesTheHostsAnswers) {
   const long double inf = std::numeric_limits<long double>::infinity();
   const long double nan = std::numeric_limits<long double>::quiet_NaN();
-  const long double i64max = 9223372036854775807.0L, i64min = -9223372036854775808.0L;
-  const std::vector<long double> u8{0, 10, 250, 255, 100};
-  const std::vector<long double> i64{4611686018427387905.0L, -4611686018427387904.0L,
-                                     9223372036854774784.0L, -9223372036854774784.0L};
-  const std::vector<long double> i16{-32768, -5, 0, 5, 32767};
-  const std::vector<long double> ramp{10, 20, 30, 40};
+  const Num i64max = std::numeric_limits<long long>::max();
+  const Num i64min = std::numeric_limits<long long>::min();
+  const std::vector<Num> u8{0, 10, 250, 255, 100};
+  const std::vector<Num> i64{4611686018427387905LL, -4611686018427387904LL,
+                                     9223372036854774784LL, -9223372036854774784LL};
+  const std::vector<Num> i16{-32768, -5, 0, 5, 32767};
+  const std::vector<Num> ramp{10, 20, 30, 40};
   // 5 6 7; 1 2 3; 9 9 9 and the same plus 10, column by column.
-  const std::vector<long double> planes{5, 1, 9, 6, 2, 9, 7, 3, 9, 15, 11, 19, 16, 12, 19, 17, 13, 19};
+  const std::vector<Num> planes{5, 1, 9, 6, 2, 9, 7, 3, 9, 15, 11, 19, 16, 12, 19, 17, 13, 19};
   const std::vector<HostCase> cases = {
       {"uint8: half a unit rounds up", "uint8", u8, {5}, {1, 1, 1}, {3}, {0, 0.5, 0},
        {10, 250, 255, 255, 255}, {0, 0, 10, 100, 99}},
@@ -240,21 +261,21 @@ TEST(WeightedMorphology, MatchesTheHostsAnswers) {
       {"int16: a huge negative height, then an exact difference", "int16", i16, {5}, {1, 1, 1},
        {3}, {0, -1e9, 0}, {-5, 0, 5, 32767, 5}, {-5, -32768, -5, 0, 5}},
       {"int64: exact beyond double", "int64", i64, {4}, {1, 1, 1}, {3}, {0, 3, 0},
-       {4611686018427387908.0L, 9223372036854774784.0L, 9223372036854774787.0L,
-        9223372036854774784.0L},
-       {-4611686018427387904.0L, -4611686018427387907.0L, -9223372036854774784.0L,
-        -9223372036854774787.0L}},
+       {4611686018427387908LL, 9223372036854774784LL, 9223372036854774787LL,
+        9223372036854774784LL},
+       {-4611686018427387904LL, -4611686018427387907LL, -9223372036854774784LL,
+        -9223372036854774787LL}},
       {"int64: saturates at both ends", "int64", i64, {4}, {1, 1, 1}, {3},
        {0, 4611686018427389952.0, 0},
-       {i64max, 9223372036854774784.0L, i64max, 9223372036854774784.0L},
-       {-4611686018427387904.0L, i64min, -9223372036854774784.0L, i64min}},
+       {i64max, 9223372036854774784LL, i64max, 9223372036854774784LL},
+       {-4611686018427387904LL, i64min, -9223372036854774784LL, i64min}},
       {"int64: the lowest height", "int64", i64, {4}, {1, 1, 1}, {3}, {0, -1e19, 0},
-       {-4611686018427387903.0L, 9223372036854774784.0L, -1024, 9223372036854774784.0L},
-       {-4611686018427387904.0L, 4611686018427387904.0L, -9223372036854774784.0L, 1024}},
+       {-4611686018427387903LL, 9223372036854774784LL, -1024, 9223372036854774784LL},
+       {-4611686018427387904LL, 4611686018427387904LL, -9223372036854774784LL, 1024}},
       {"uint64: exact beyond double", "uint64",
-       {1152921504606846976.0L, 9223372036854775808.0L, 5}, {3}, {1, 1, 1}, {3}, {0, 3, 0},
-       {9223372036854775808.0L, 9223372036854775811.0L, 9223372036854775808.0L},
-       {1152921504606846973.0L, 5, 2}},
+       {1152921504606846976LL, 9223372036854775808ULL, 5}, {3}, {1, 1, 1}, {3}, {0, 3, 0},
+       {9223372036854775808ULL, 9223372036854775811ULL, 9223372036854775808ULL},
+       {1152921504606846973LL, 5, 2}},
       {"double: the outside is an infinity", "double", {0, 0, 0}, {3}, {1, 1, 1}, {3}, {1, 2, 3},
        {2, 3, 3}, {-3, -3, -2}},
       {"double: even line", "double", ramp, {4}, {1, 1}, {2}, {1, 2}, {11, 21, 31, 41},
