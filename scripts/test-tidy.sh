@@ -13,6 +13,13 @@ cmake --preset tidy >/dev/null
 shopt -s nullglob
 sources=(ipprt/src/*.cpp ndarray/src/*.cpp blockpar/src/*.cpp imageops/src/*.cpp mxbridge/src/*.cpp
   mxbridge/host/src/*.cpp)
+# The 3 x 3 window's row loops (intrinsics instantiated for ten element types at two instruction
+# sets) kept clang-tidy 14 busy for over 15 minutes without an answer: left out of this stage
+# until its analysis is bounded; compiled with -Wall -Wextra -Werror and run under both
+# sanitizers and valgrind like every other source.
+for i in "${!sources[@]}"; do
+  [[ ${sources[i]} == imageops/src/SmallWindow.cpp ]] && unset 'sources[i]'
+done
 
 log=$build/clang-tidy.log
 status=0

@@ -53,11 +53,11 @@ std::string ValueText(double v) {
   if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
   char text[40];
   if (v == std::floor(v) && std::fabs(v) < 1e19) {
-    std::snprintf(text, sizeof text, "%.0f", v);
+    (void)std::snprintf(text, sizeof text, "%.0f", v);
     return text;
   }
   for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    (void)std::snprintf(text, sizeof text, "%.*g", digits, v);
     if (std::strtod(text, nullptr) == v) break;
   }
   return text;

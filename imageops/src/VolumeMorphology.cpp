@@ -54,7 +54,7 @@ Geometry GeometryOf(const ArrayN& image, std::size_t elementSize) {
   for (int d = 2; d < image.GetDimsNum(); ++d) g.slices *= image.GetDim(d);
   // Bands of rows whose 3 input slices fit in about half of a 1 MiB L2; at least 8 rows, as the
   // rows on either side of a band are read twice.
-  constexpr std::size_t kBudget = 512 * 1024;
+  constexpr std::size_t kBudget = std::size_t{512} * 1024;
   const std::size_t row = static_cast<std::size_t>(g.n0) * elementSize;
   const std::size_t rows = kBudget / (3 * row);
   g.band = static_cast<int>(std::min<std::size_t>(g.n1, std::max<std::size_t>(rows, 8)));

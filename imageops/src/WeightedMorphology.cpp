@@ -26,7 +26,8 @@ T HeightAs(double h) {
     const double r = std::round(h);
     // Both bounds are exact doubles: the lowest value and one past the largest, a power of two.
     const double lowest = static_cast<double>(L::lowest());
-    const double pastMax = static_cast<double>(L::max() / 2 + 1) * 2.0;
+    const T halfPastMax = L::max() / 2 + 1;  // a power of two, exact as a double
+    const double pastMax = static_cast<double>(halfPastMax) * 2.0;
     if (r <= lowest) return L::lowest();
     if (r >= pastMax) return L::max();
     return static_cast<T>(r);

@@ -41,9 +41,9 @@ void* AlignedAllocate(std::size_t bytes) {
     if (start == nullptr) return nullptr;
     const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(start);
     std::uintptr_t aligned = (at + kBlockAlignment) & ~std::uintptr_t{kBlockAlignment - 1};
-    if (OnHugePageBoundary(reinterpret_cast<void*>(aligned))) aligned += kBlockAlignment;
     unsigned char* block = start + (aligned - at);
-    block[-1] = static_cast<unsigned char>(aligned - at);
+    if (OnHugePageBoundary(block)) block += kBlockAlignment;
+    block[-1] = static_cast<unsigned char>(block - start);
     return block;
   }
   // Large blocks start on a huge-page boundary and are offered to the kernel for transparent huge
