@@ -39,11 +39,12 @@ void* AlignedAllocate(std::size_t bytes) {
   if (bytes < kHugePageBytes) {
     unsigned char* start = static_cast<unsigned char*>(malloc(bytes + kBlockSlack));
     if (start == nullptr) return nullptr;
+    // 1 to 64 bytes up to the next alignment boundary, one step more where that is a huge page's.
     const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(start);
-    std::uintptr_t aligned = (at + kBlockAlignment) & ~std::uintptr_t{kBlockAlignment - 1};
-    unsigned char* block = start + (aligned - at);
-    if (OnHugePageBoundary(block)) block += kBlockAlignment;
-    block[-1] = static_cast<unsigned char>(block - start);
+    std::uintptr_t offset = kBlockAlignment - (at & (kBlockAlignment - 1));
+    if (((at + offset) & (kHugePageBytes - 1)) == 0) offset += kBlockAlignment;
+    unsigned char* block = start + offset;
+    block[-1] = static_cast<unsigned char>(offset);
     return block;
   }
   // Large blocks start on a huge-page boundary and are offered to the kernel for transparent huge
