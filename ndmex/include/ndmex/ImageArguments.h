@@ -180,8 +180,11 @@ inline std::vector<std::int64_t> ReadDims(const mxArray* array) {
 /// copies.
 class OwnedArray {
 public:
+  /// Takes `array` (null: owns nothing).
   explicit OwnedArray(mxArray* array = nullptr) : array_(array) {}
+  /// Takes the other's array; the other then owns nothing.
   OwnedArray(OwnedArray&& other) noexcept : array_(other.array_) { other.array_ = nullptr; }
+  /// Destroys the array held, then takes the other's.
   OwnedArray& operator=(OwnedArray&& other) noexcept {
     if (this != &other) {
       Reset();
@@ -193,6 +196,7 @@ public:
   OwnedArray(const OwnedArray&) = delete;
   OwnedArray& operator=(const OwnedArray&) = delete;
   ~OwnedArray() { Reset(); }
+  /// The array held, still owned here (null when none).
   mxArray* get() const { return array_; }
 
 private:
@@ -228,11 +232,11 @@ inline OwnedArray CallHost(const char* name, std::initializer_list<const mxArray
 /// numeric or logical class, as ReadNeighbourhood takes it) and, when it is not flat, the height
 /// of each (a real double array of the same size). Owned here, or the caller's argument itself.
 struct StructuringPart {
-  OwnedArray ownedNhood;
-  OwnedArray ownedHeights;
-  const mxArray* nhood = nullptr;
-  const mxArray* heights = nullptr;  // null: flat
-  bool single = false;               // one member: the caller's to set and use
+  OwnedArray ownedNhood;              ///< the members when the host made them for this part
+  OwnedArray ownedHeights;            ///< the heights when the host made them for this part
+  const mxArray* nhood = nullptr;     ///< the members (owned above, or the caller's argument)
+  const mxArray* heights = nullptr;   ///< the heights; null: flat
+  bool single = false;                ///< one member: the caller's to set and use
 };
 
 /// True when the array is an object of the host's class `strel`.
