@@ -64,6 +64,7 @@ sed -e "s/@VERSION@/$version/g" packaging/octave/Makefile >"$pkgdir/src/Makefile
   echo "Modules"
   echo " ${modules[*]}"
 } >"$pkgdir/INDEX"
+cp modules/*.h "$pkgdir/src/"  # what the module sources share
 for module in "${modules[@]}"; do
   cp "modules/$module.cpp" "$pkgdir/src/"
   # The function file that stands for the module: the source's leading // block as its help,

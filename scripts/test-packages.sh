@@ -94,7 +94,7 @@ octave "addpath('$proj/build'); assert(isequal(times_two([1 2; 3 4]), [2 4; 6 8]
 # Modules built with mkoctfile + pkg-config, as the README shows.
 pcdir=$scratch/pc-module
 mkdir "$pcdir"
-cp examples/tutorial/times_two.cpp modules/nd_imerode.cpp "$pcdir/"
+cp examples/tutorial/times_two.cpp modules/nd_imerode.cpp modules/*.h "$pcdir/"
 (
   cd "$pcdir"
   mkoctfile --mex times_two.cpp $(pkg-config --cflags --libs ndarray)
