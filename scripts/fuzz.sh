@@ -7,6 +7,10 @@
 # Each target compares part of the libraries with a plain reference and traps on any difference;
 # a finding fails the run and leaves the input that shows it in build/fuzz/findings/. New corpus
 # entries go to build/fuzz/corpus/, never into the committed seeds.
+#   bash scripts/fuzz.sh --gate
+# is the test command's form: libFuzzer's seed fixed and a fixed number of inputs per target (about
+# 12 s each here), so that the verdict repeats on any machine whatever its speed; a run that takes
+# longer than two minutes is cut there.
 #   bash scripts/fuzz.sh --merge [corpus dir...]
 # minimises the committed seeds with a libFuzzer merge, taking in the given corpora too (say
 # build/fuzz/corpus after a long run): each target keeps its named seeds (the findings' inputs)
@@ -16,13 +20,21 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh core fuzz
 
 merge=false
-if [[ ${1:-} == --merge ]]; then
-  merge=true
-  shift
-fi
+gate=false
+case ${1:-} in
+  --merge) merge=true; shift ;;
+  --gate) gate=true; shift ;;
+esac
 seconds=${1:-12}
 seed_flag=()
 [[ -z ${FUZZ_SEED:-} ]] || seed_flag=(-seed="$FUZZ_SEED")
+# Inputs per target in the gate, from each target's speed under the sanitizers.
+declare -A gate_runs=([fuzz_strider]=60000 [fuzz_index_conversion]=60000 [fuzz_arrayn]=7000
+                      [fuzz_nhood_steps]=6000 [fuzz_memalloc]=150000)
+if $gate; then
+  seconds=120
+  seed_flag=(-seed=1)
+fi
 jobs=${JOBS:-$(nproc)}
 targets=(fuzz_strider fuzz_index_conversion fuzz_arrayn fuzz_nhood_steps fuzz_memalloc)
 
@@ -55,10 +67,17 @@ mkdir -p "$out/findings"
 total=0
 for t in "${targets[@]}"; do
   corpus=$out/corpus/$t
+  if $gate; then
+    # The gate starts from the committed seeds alone, never from what earlier runs here found.
+    corpus=$out/gate-corpus/$t
+    rm -rf "$corpus"
+  fi
   mkdir -p "$corpus"
   log=$out/$t.log
   # The committed seeds are read, new entries are written to the build tree's corpus only.
-  if ! "$out/fuzz/$t" -max_total_time="$seconds" -max_len=512 -print_final_stats=1 "${seed_flag[@]}" \
+  bound=()
+  ! $gate || bound=(-runs="${gate_runs[$t]}")
+  if ! "$out/fuzz/$t" -max_total_time="$seconds" "${bound[@]}" -max_len=512 -print_final_stats=1 "${seed_flag[@]}" \
       -rss_limit_mb=4096 -artifact_prefix="$out/findings/$t-" "$corpus" "fuzz/corpus/$t" \
       >"$log" 2>&1; then
     tail -n 40 "$log" >&2
@@ -67,6 +86,6 @@ for t in "${targets[@]}"; do
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   total=$((total + runs))
-  echo "fuzz $t: $runs executions in ${seconds}s, no findings"
+  echo "fuzz $t: $runs executions, no findings"
 done
 echo "fuzz: all ${#targets[@]} targets passed ($total executions)"

@@ -8,7 +8,8 @@
 #      (scripts/test-octave.sh);
 #   5. Windows: the DLLs and tests cross-built with MinGW-w64, the tests under Wine, the modules'
 #      tables (scripts/test-windows.sh);
-#   6. fuzzing: every libFuzzer target for 12 s from its seeds, fixed seed (scripts/fuzz.sh);
+#   6. fuzzing: every libFuzzer target from its seeds, a fixed seed and number of inputs
+#      (scripts/fuzz.sh --gate, about a minute);
 #   7. valgrind memcheck over every unit-test program (scripts/test-valgrind.sh);
 #   8. clang-tidy over the libraries' sources (scripts/test-tidy.sh);
 #   9. hostile host input: sanitized modules called with bad arguments in octave-cli
@@ -43,8 +44,8 @@ bash scripts/test-octave.sh
 echo "== windows: MinGW-w64 cross-build, tests under Wine"
 bash scripts/test-windows.sh
 
-echo "== fuzz (every libFuzzer target for a short, bounded time)"
-FUZZ_SEED=1 bash scripts/fuzz.sh 12
+echo "== fuzz (every libFuzzer target, a fixed seed and number of inputs)"
+bash scripts/fuzz.sh --gate
 
 echo "== valgrind memcheck (every unit-test program, release build with debug information)"
 bash scripts/test-valgrind.sh

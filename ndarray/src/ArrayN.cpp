@@ -157,7 +157,11 @@ void ArrayN::NDim2d() {
     roiRows *= roiSizes[k];
     if (k >= 2) higher *= dims[k];
   }
-  memSize = Size2d<int>{dims[0], pl * rows};
+  // The planes of a planar layout stack below each other, unless dims[1] already counts them: a
+  // planar array built from a 2-D size (or given a 2-D ROI) has the whole stacked height there.
+  // Stacking them again would describe memory past the end of the block, so the height counts the
+  // planes only while they fit in the elements from the origin on.
+  memSize = Size2d<int>{dims[0], PlanesFit(rows, pl) ? pl * rows : rows};
   roi = Roi2d<int>{roiStarts[0], n >= 2 ? roiStarts[1] : 0, roiSizes[0], roiRows};
   planesNum = higher != 1 ? higher : pl;
   if (n == 1) {
@@ -170,6 +174,14 @@ void ArrayN::NDim2d() {
     rowStep = steps[1] * pixelSize;
     planeStep = steps[2] * pixelSize;
   }
+}
+
+bool ArrayN::PlanesFit(int rows, int pl) const {
+  if (pl == 1 || allocPtr == nullptr) return true;
+  const long long ch = GetLayoutCounts(channelType).channels;
+  const long long before =
+      (static_cast<const char*>(originPtr) - static_cast<const char*>(allocPtr)) / pixelSize;
+  return static_cast<long long>(dims[0]) * rows * ch * pl <= numEl - before;
 }
 
 void ArrayN::CopyGeometry(const ArrayN& other) {

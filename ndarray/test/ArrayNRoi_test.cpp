@@ -61,6 +61,31 @@ TEST(ArrayNRoi, InterleavedRoiAfterA2dRoiStaysInsideTheMemory) {
   EXPECT_EQ(a.DataOffset(), 4 * 2 + 20 * 2);
 }
 
+TEST(ArrayNRoi, PlanarMemoryStaysInsideTheBlockWhenTheViewIsRebuilt) {
+  // Regression (found by fuzzing): a planar array built from a 2-D size holds its stacked planes in
+  // dims[1]; rebuilding the 2-D view stacked them again, so the memory grew past the block, a 2-D
+  // ROI below the last plane was accepted and the array then walked outside its elements.
+  ProbeArray sized(ipp8u, Size2d<int>{6, 2}, P4);  // 48 bytes: dims (6, 8)
+  sized.SetRoi(Vec({0, 0}), Vec({6, 2}));
+  EXPECT_EQ(MemOf(sized), (std::vector<int>{6, 8}));
+  EXPECT_EQ(ThrownMessage([&] { sized.SetRoi(Roi2d<int>{0, 8, 6, 4}); }),
+            Msg("Region size error"));
+  sized.SetRoi(Roi2d<int>{0, 6, 6, 2});  // the last plane
+  EXPECT_EQ(Values(sized.GetDims()), (std::vector<int>{6, 8}));
+  EXPECT_EQ(sized.DataOffset(), 36);
+
+  // A view of one plane rebuilds within what is left of the block from its origin.
+  ProbeArray plane(ipp8u, Vec({1}));
+  ProbeArray(ipp8u, Size2d<int>{6, 2}, P4).GetLogicalPlane(0, plane);
+  plane.SetRoi(Vec({2}), Vec({0}));
+  EXPECT_EQ(MemOf(plane), (std::vector<int>{6, 8}));
+
+  // Built from extents, the planes are not in dims yet and still stack.
+  ProbeArray extents(ipp8u, Vec({6, 2}), P4);
+  extents.SetRoi(Vec({1, 1}), Vec({2, 1}));
+  EXPECT_EQ(MemOf(extents), (std::vector<int>{6, 8}));
+}
+
 TEST(ArrayNRoi, ShortVectorsChangeLeadingDimensionsOnly) {
   ProbeArray a(ipp8u, Vec({6, 5, 4}));
   a.SetRoi(Vec({2}), Vec({3}));

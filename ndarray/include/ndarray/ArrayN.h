@@ -176,6 +176,8 @@ private:
   void ComputeFullSteps();
   void Set2dData();
   void NDim2d();
+  // Whether `pl` planes of `rows` rows of dims[0] pixels fit in the elements from the origin on.
+  bool PlanesFit(int rows, int pl) const;
   // Copies the scalar geometry fields and the four vectors from the source.
   void CopyGeometry(const ArrayN& other);
   // Moves dataPtr to the first element of the N-dimensional ROI.
