@@ -12,6 +12,7 @@
 
 #include "ArrayChecks.h"
 #include "RowKernels.h"
+#include "RowSlabs.h"
 #include "SmallWindow.h"
 #include "VolumeMorphology.h"
 
@@ -20,17 +21,10 @@ namespace {
 
 enum class MorphOp { Dilate, Erode };
 
-// Accumulators: the running value comes first, so a NaN read from the array never replaces it.
-template <typename T>
-struct MaxOf {
-  static T Apply(T acc, T v) { return v > acc ? v : acc; }
-  static constexpr bool kMaximum = true;
-};
-template <typename T>
-struct MinOf {
-  static T Apply(T acc, T v) { return v < acc ? v : acc; }
-  static constexpr bool kMaximum = false;
-};
+// The accumulators are detail::MaxPick and detail::MinPick: the running value comes first, so a
+// NaN read from the array never replaces it.
+using detail::MaxPick;
+using detail::MinPick;
 
 // A run of members along dimension 0 at one offset in the other dimensions: out[i] reads
 // in[i + start .. i + start + length - 1] of one input row.
@@ -146,10 +140,7 @@ struct PassData {
   T identity;  // of the operation: what the outside of a row reads as
   CVector2<int> dims;
   CVector2<int> steps;
-  Exception error;  // the first failure of a task, reported after the operation
 };
-
-enum PassError { kPassOk = 0, kPassException = 1, kPassOutOfMemory = 2 };
 
 // A slab task's rows of running extremes: one slot per input row it may read, the slot of a row
 // chosen by its subscripts modulo the kernel's extents, so that the rows an output row reads
@@ -244,71 +235,20 @@ void ProcessRow(const PassData<T>& p, ChordCache<T>& cache, std::vector<const T*
   for (; s < sources.size(); ++s) k.fold(out, sources[s], n0);
 }
 
-// One slab of rows: subscripts [first, last) of the last dimension (the whole array when it has
-// one dimension). Failures are caught here and travel through the shared error code.
-template <typename T, typename Op>
-class SlabTask : public CBlockThread {
-public:
-  SlabTask(PassData<T>& data, const CTOp& status, int first, int last)
-      : data_(data), status_(status), first_(first), last_(last) {}
-
-  void RunBlock(int) override {
-    if (status_.GetErrorCode() != kPassOk) return;
-    try {
-      const int nd = data_.dims.GetSize();
-      CVector2<int> start(nd), end(nd);
-      for (int d = 0; d < nd; ++d) {
-        start[d] = 0;
-        end[d] = d == 0 ? 1 : data_.dims[d];
-      }
-      if (nd > 1) {
-        start[nd - 1] = first_;
-        end[nd - 1] = last_;
-      }
-      const detail::RowKernels<T>& k = detail::RowKernelsFor<T>(Op::kMaximum);
-      ChordCache<T> cache(*data_.layout, k);
-      std::vector<const T*> sources;
-      for (Strider rows(start, end, data_.dims, data_.steps); !rows.isEnd(); ++rows)
-        ProcessRow<T>(data_, cache, sources, k, rows.GetCurrentIndex(), rows.GetIndex());
-    } catch (const Exception& e) {
-      // Slabs run at the same time: only the first to fail writes the details.
-      if (status_.SetFirstErrorCode(kPassException)) data_.error = e;
-    } catch (const std::bad_alloc&) {
-      status_.SetFirstErrorCode(kPassOutOfMemory);
-    }
-  }
-
-private:
-  PassData<T>& data_;
-  CTOp status_;  // shares the pass's error cell
-  int first_;
-  int last_;
-};
-
-// One pass of the chords from `in` to `out`, split into slabs along the last dimension that run
-// concurrently: each writes its own rows of `out` and reads `in` only, so the result is the same
-// for any thread count.
+// One pass of the chords from `in` to `out`, in slabs along the last dimension that run
+// concurrently; each slab keeps its own cache of running extremes.
 template <typename T, typename Op>
 void RunPass(const ArrayNT<T>& in, ArrayNT<T>& out, const ChordLayout& layout, T pad) {
   const T identity = Op::kMaximum ? DilationIdentity<T>() : ErosionIdentity<T>();
-  PassData<T> data{in.GetOriginPtr(), out.GetOriginPtr(), &layout, pad, identity,
-                   in.GetDims(),      in.GetSteps(),      Exception()};
-  CTOp status;
-  CTOperation operation;
-  const int nd = in.GetDimsNum();
-  const int extent = nd > 1 ? in.GetDim(nd - 1) : 1;
-  const int slabs = std::min(extent, 8);
-  for (int s = 0; s < slabs; ++s) {
-    const int first = static_cast<int>(static_cast<long long>(extent) * s / slabs);
-    const int last = static_cast<int>(static_cast<long long>(extent) * (s + 1) / slabs);
-    operation.AddTask(new SlabTask<T, Op>(data, status, first, last));
-  }
-  operation.runConcurrent();
-  switch (status.GetErrorCode()) {
-    case kPassOk: return;
-    case kPassException: data.error.Throw();
-    default: throw std::bad_alloc();
-  }
+  const PassData<T> data{in.GetOriginPtr(), out.GetOriginPtr(), &layout, pad, identity,
+                         in.GetDims(),      in.GetSteps()};
+  const detail::RowKernels<T>& k = detail::RowKernelsFor<T>(Op::kMaximum);
+  detail::RunRowSlabs(data.dims, data.steps, [&] {
+    return [&, cache = ChordCache<T>(layout, k), sources = std::vector<const T*>()](
+               std::ptrdiff_t row, const CSafeVector<int>& subs) mutable {
+      ProcessRow<T>(data, cache, sources, k, row, subs);
+    };
+  });
 }
 
 // A line of a box along dimension d >= 2, in place: every element becomes the Op of the elements
@@ -561,9 +501,9 @@ void Morphology(MorphOp op, const Texts& texts, const ArrayNT<T>& in,
     return;
   }
   if (op == MorphOp::Dilate)
-    Apply<T, MaxOf<T>>(op, in, out, kernel.mask, kernel.centre, pad);
+    Apply<T, MaxPick<T>>(op, in, out, kernel.mask, kernel.centre, pad);
   else
-    Apply<T, MinOf<T>>(op, in, out, kernel.mask, kernel.centre, pad);
+    Apply<T, MinPick<T>>(op, in, out, kernel.mask, kernel.centre, pad);
 }
 
 }  // namespace

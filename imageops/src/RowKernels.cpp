@@ -4,15 +4,6 @@ namespace imageops {
 namespace detail {
 namespace {
 
-template <typename T>
-struct MaxPick {
-  static T Apply(T acc, T v) { return v > acc ? v : acc; }
-};
-template <typename T>
-struct MinPick {
-  static T Apply(T acc, T v) { return v < acc ? v : acc; }
-};
-
 // The loops are written once and compiled twice: for the baseline and, where it may run, for
 // AVX2 (the compiler vectorises them at -O3 with the instruction set of the function).
 #define IMAGEOPS_ROW_LOOPS(SUFFIX, ATTRIBUTES)                                                    \

@@ -4,6 +4,19 @@
 namespace imageops {
 namespace detail {
 
+/// The two operations of flat morphology: `Apply(acc, v)` is v where v beats the running value
+/// acc, else acc, so a NaN read as v never replaces it.
+template <typename T>
+struct MaxPick {
+  static T Apply(T acc, T v) { return v > acc ? v : acc; }
+  static constexpr bool kMaximum = true;
+};
+template <typename T>
+struct MinPick {
+  static T Apply(T acc, T v) { return v < acc ? v : acc; }
+  static constexpr bool kMaximum = false;
+};
+
 /// The row loops of flat morphology, over contiguous runs of n elements, for one element type and
 /// one operation: `Pick(acc, v)` is v where v > acc (v < acc for the minimum), else acc, so a NaN
 /// read as v never replaces the running value.

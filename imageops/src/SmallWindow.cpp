@@ -8,23 +8,16 @@
 #include <blockpar/blockpar.h>
 #include <imageops/Morphology.h>
 
+#include "RowKernels.h"
+
 namespace imageops {
 namespace detail {
 namespace {
 
-// Pick(acc, v): v where it beats acc, else acc; a NaN read as v never replaces acc. Every chain
-// below starts from the padding (integer types padded with the identity: from their first value,
-// see First), so the running value holds no NaN unless the padding is one, and then stays NaN, as
-// a fold from the padding does. Apart from the sign of a zero, the order of the members then
-// makes no difference.
-template <typename T>
-struct MaxPick {
-  static T Apply(T acc, T v) { return v > acc ? v : acc; }
-};
-template <typename T>
-struct MinPick {
-  static T Apply(T acc, T v) { return v < acc ? v : acc; }
-};
+// Every chain below starts from the padding (integer types padded with the identity: from their
+// first value, see First), so with MaxPick/MinPick the running value holds no NaN unless the
+// padding is one, and then stays NaN, as a fold from the padding does. Apart from the sign of a
+// zero, the order of the members then makes no difference.
 
 // The first value of a chain: from the seed where it matters (Seeded), the value itself where
 // the seed is the identity and no value is a NaN (integer types): Pick(identity, v) is v.

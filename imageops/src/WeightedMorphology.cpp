@@ -11,6 +11,7 @@
 #include <blockpar/blockpar.h>
 
 #include "ArrayChecks.h"
+#include "RowSlabs.h"
 
 namespace imageops {
 namespace {
@@ -252,10 +253,7 @@ struct PassData {
   T pad;
   CVector2<int> dims;
   CVector2<int> steps;
-  Exception error;  // the first failure of a task, reported after the operation
 };
-
-enum PassError { kPassOk = 0, kPassException = 1, kPassOutOfMemory = 2 };
 
 // One output row (dimension 0) starting at linear index `row` with subscripts `subs`.
 template <typename T, bool kDilate>
@@ -289,67 +287,19 @@ void ProcessRow(const PassData<T>& p, const FoldLoops<T, kDilate>& loops, std::p
   if (Wins<T, kDilate>(rowConstant, m.start)) FoldConstant<T, kDilate>(acc, rowConstant, n0);
 }
 
-// One slab of rows: subscripts [first, last) of the last dimension (the whole array when it has
-// one dimension). Failures are caught here and travel through the shared error code.
-template <typename T, bool kDilate>
-class SlabTask : public CBlockThread {
-public:
-  SlabTask(PassData<T>& data, const CTOp& status, int first, int last)
-      : data_(data), status_(status), first_(first), last_(last) {}
-
-  void RunBlock(int) override {
-    if (status_.GetErrorCode() != kPassOk) return;
-    try {
-      const int nd = data_.dims.GetSize();
-      CVector2<int> start(nd), end(nd);
-      for (int d = 0; d < nd; ++d) {
-        start[d] = 0;
-        end[d] = d == 0 ? 1 : data_.dims[d];
-      }
-      if (nd > 1) {
-        start[nd - 1] = first_;
-        end[nd - 1] = last_;
-      }
-      const FoldLoops<T, kDilate>& loops = LoopsFor<T, kDilate>();
-      for (Strider rows(start, end, data_.dims, data_.steps); !rows.isEnd(); ++rows)
-        ProcessRow<T, kDilate>(data_, loops, rows.GetCurrentIndex(), rows.GetIndex());
-    } catch (const Exception& e) {
-      if (status_.SetFirstErrorCode(kPassException)) data_.error = e;
-    } catch (const std::bad_alloc&) {
-      status_.SetFirstErrorCode(kPassOutOfMemory);
-    }
-  }
-
-private:
-  PassData<T>& data_;
-  CTOp status_;  // shares the pass's error cell
-  int first_;
-  int last_;
-};
-
 // The pass from `in` to `out` in slabs along the last dimension that run concurrently: each
 // writes its own rows of `out` and reads `in` only, so the result is the same for any thread
 // count.
 template <typename T, bool kDilate>
 void RunPass(const ArrayNT<T>& in, ArrayNT<T>& out, const Members<T>& members, T pad) {
-  PassData<T> data{in.GetOriginPtr(), out.GetOriginPtr(), &members, pad,
-                   in.GetDims(),      in.GetSteps(),      Exception()};
-  CTOp status;
-  CTOperation operation;
-  const int nd = in.GetDimsNum();
-  const int extent = nd > 1 ? in.GetDim(nd - 1) : 1;
-  const int slabs = std::min(extent, 8);
-  for (int s = 0; s < slabs; ++s) {
-    const int first = static_cast<int>(static_cast<long long>(extent) * s / slabs);
-    const int last = static_cast<int>(static_cast<long long>(extent) * (s + 1) / slabs);
-    operation.AddTask(new SlabTask<T, kDilate>(data, status, first, last));
-  }
-  operation.runConcurrent();
-  switch (status.GetErrorCode()) {
-    case kPassOk: return;
-    case kPassException: data.error.Throw();
-    default: throw std::bad_alloc();
-  }
+  const PassData<T> data{in.GetOriginPtr(), out.GetOriginPtr(), &members, pad,
+                         in.GetDims(),      in.GetSteps()};
+  const FoldLoops<T, kDilate>& loops = LoopsFor<T, kDilate>();
+  detail::RunRowSlabs(data.dims, data.steps, [&] {
+    return [&](std::ptrdiff_t row, const CSafeVector<int>& subs) {
+      ProcessRow<T, kDilate>(data, loops, row, subs);
+    };
+  });
 }
 
 // The failure texts of one entry point.
