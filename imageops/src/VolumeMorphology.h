@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -34,6 +35,10 @@ namespace detail {
 /// slices (dimension 2 and above, flattened) are split into slabs run as block tasks of one
 /// CTOperation, each writing its own slices. The loops are chosen once per process: AVX2 where
 /// the CPU has it, the baseline elsewhere and on Windows.
+/// With AVX2, u8 rows of a multiple of 32 elements take the box and the 18-neighbourhood in
+/// steps of two output rows, one loop over the row per step (Rows2U8): the lines along
+/// dimensions 2 and 1 and the shifts along dimension 0 stay in registers, the pairs of rows both
+/// output rows read are combined once, and only one row per input row (a ring) goes through L1.
 bool FitsVolumePass(const CVector2<int>& extents);
 
 /// True where the AVX2 loops may run (x86-64 with GCC or Clang, not Windows, a CPU with AVX2).
@@ -170,6 +175,29 @@ IMAGEOPS_VOLUME_LOOPS(Base, )
 IMAGEOPS_VOLUME_LOOPS(Avx2, __attribute__((target("avx2"))))
 #endif
 #undef IMAGEOPS_VOLUME_LOOPS
+
+#if defined(IMAGEOPS_VOLUME_AVX2)
+// Two output rows y and y + 1 of u8 in one loop over rows of n elements (n a multiple of 32),
+// everything between the loads and the output in registers, for the 3 x 3 x 3 box (ball18 false)
+// or the 18-neighbourhood. in1 and in2 are input rows y + 1 and y + 2 in the slices before, at and
+// after the output's (the identity row outside), mid rows y - 1 and y of the output's slice. A
+// ring keeps one row per input row from step to step: the line along dimension 2 (the box) or the
+// extreme of the slices on either side (the 18-neighbourhood); ring holds those of rows y - 1
+// and y, the step writes those of rows y + 1 and y + 2 into ringNew. Pairs of rows read by both
+// output rows are combined once.
+struct Rows2Args {
+  const unsigned char* in1[3];
+  const unsigned char* in2[3];
+  const unsigned char* mid[2];
+  const unsigned char* ring[2];
+  unsigned char* ringNew[2];
+  unsigned char* outA;
+  unsigned char* outB;
+  unsigned char pad, identity;
+  int n;
+};
+void Rows2U8(bool maximum, bool ball18, const Rows2Args& args);
+#endif
 
 template <typename T, typename P>
 VolumeLoops<T> Choose() {
@@ -319,6 +347,9 @@ private:
   // Rows and slices outside the array read as a row of the identity; the steps for output rows
   // outside [y0, y1) write to a scratch row.
   void FullBoxSlice(int w, int y0, int y1, int zLo, int zHi) {
+#if defined(IMAGEOPS_VOLUME_AVX2)
+    if (TakesRows2()) return Rows2Slice(w, y0, y1, zLo, zHi, /*ball18=*/false);
+#endif
     const T* identity = rows_[kRows - 1];
     T *zPrev = rows_[0], *zNew = rows_[1];
     T *xA = rows_[2], *xB = rows_[3], *xNew = rows_[4];
@@ -341,6 +372,78 @@ private:
       xNew = oldest;
     }
   }
+
+#if defined(IMAGEOPS_VOLUME_AVX2)
+  // Whether the slice may take the two-row steps of Rows2U8.
+  bool TakesRows2() const {
+    return std::is_same<T, unsigned char>::value && g_.n0 >= 32 && g_.n0 % 32 == 0 &&
+           VolumeUsesAvx2();
+  }
+
+  // The box (slices zLo .. zHi about the output's) or the 18-neighbourhood (slices -1 .. 1) of u8
+  // in steps of two output rows. The ring rows of input rows y0 - 1 and y0 are made first; rows
+  // and slices outside the array read as the identity row, and the second output row of a step
+  // past y1 goes to a scratch row.
+  void Rows2Slice(int w, int y0, int y1, int zLo, int zHi, bool ball18) {
+    const T* identity = rows_[kRows - 1];
+    const std::size_t n = static_cast<std::size_t>(g_.n0);
+    ring_.resize(4 * n + 64 / sizeof(T));
+    T* ring[4];
+    {
+      const auto address = reinterpret_cast<std::uintptr_t>(ring_.data());
+      T* aligned = ring_.data() + ((64 - address % 64) % 64) / sizeof(T);
+      for (int i = 0; i < 4; ++i) ring[i] = aligned + i * n;
+    }
+    T* scratch = rows_[0];
+    const T* base[3] = {};
+    for (int dz = zLo; dz <= zHi; ++dz) base[dz + 1] = InRow(w + dz, 0);
+    const std::ptrdiff_t n0 = g_.n0;
+    auto row = [&](int dz, int r) -> const T* {
+      return r >= 0 && r < g_.n1 && base[dz + 1] ? base[dz + 1] + r * n0 : identity;
+    };
+    for (int i = 0; i < 2; ++i) {
+      const int r = y0 - 1 + i;
+      if (ball18)
+        k_.pair2(ring[i], row(-1, r), row(1, r), g_.n0);
+      else
+        k_.pair3(ring[i], row(-1, r), row(0, r), row(1, r), g_.n0);
+    }
+    Rows2Args args;
+    args.pad = static_cast<unsigned char>(pad_);
+    args.identity = static_cast<unsigned char>(P::Identity());
+    args.n = g_.n0;
+    const bool maximum = std::is_same<P, VolumeMax<T>>::value;
+    using U = const unsigned char*;
+    for (int y = y0; y < y1; y += 2) {
+      if (y >= 1 && y + 2 < g_.n1) {  // rows y - 1 .. y + 2 inside: the slices' rows directly
+        const std::ptrdiff_t at = (y + 1) * n0;
+        for (int dz = -1; dz <= 1; ++dz) {
+          const T* slice = base[dz + 1];
+          args.in1[dz + 1] = reinterpret_cast<U>(slice ? slice + at : identity);
+          args.in2[dz + 1] = reinterpret_cast<U>(slice ? slice + at + n0 : identity);
+        }
+        args.mid[0] = reinterpret_cast<U>(base[1] + at - 2 * n0);
+        args.mid[1] = reinterpret_cast<U>(base[1] + at - n0);
+      } else {
+        for (int dz = -1; dz <= 1; ++dz) {
+          args.in1[dz + 1] = reinterpret_cast<U>(row(dz, y + 1));
+          args.in2[dz + 1] = reinterpret_cast<U>(row(dz, y + 2));
+        }
+        args.mid[0] = reinterpret_cast<U>(row(0, y - 1));
+        args.mid[1] = reinterpret_cast<U>(row(0, y));
+      }
+      args.ring[0] = reinterpret_cast<U>(ring[0]);
+      args.ring[1] = reinterpret_cast<U>(ring[1]);
+      args.ringNew[0] = reinterpret_cast<unsigned char*>(ring[2]);
+      args.ringNew[1] = reinterpret_cast<unsigned char*>(ring[3]);
+      args.outA = reinterpret_cast<unsigned char*>(OutRow(w, y));
+      args.outB = reinterpret_cast<unsigned char*>(y + 1 < y1 ? OutRow(w, y + 1) : scratch);
+      Rows2U8(maximum, ball18, args);
+      std::swap(ring[0], ring[2]);
+      std::swap(ring[1], ring[3]);
+    }
+  }
+#endif
 
   // Whether the neighbourhood is the 18-neighbourhood (the middle slice whole, the slices on
   // either side a cross) or the 6-neighbourhood (the middle row whole, the rest of the middle
@@ -387,6 +490,10 @@ private:
   // rows outside [y0, y1) write to a scratch row.
   void Ball18Slice(int w, int y0, int y1) {
     const int z = w % g_.n2;
+#if defined(IMAGEOPS_VOLUME_AVX2)
+    if (TakesRows2())
+      return Rows2Slice(w, y0, y1, z > 0 ? -1 : 0, z + 1 < g_.n2 ? 1 : 0, /*ball18=*/true);
+#endif
     const T* identity = rows_[kRows - 1];
     // W(r - 3), W(r - 2), W(r - 1) and the row for W(r); V(r - 2) and the row for V(r - 1).
     T *w3 = rows_[0], *w2 = rows_[1], *w1 = rows_[2], *wNew = rows_[3];
@@ -466,6 +573,7 @@ private:
   T* out_;
   T pad_;
   std::vector<T> buffer_;
+  std::vector<T> ring_;  // the ring of the two-row steps, aligned within
   T* rows_[kRows] = {};
 };
 

@@ -389,6 +389,40 @@ TEST(Morphology, MatchesReferenceOnVolumesOfSeveralBands) {
   }
 }
 
+// u8 volumes whose rows are a multiple of 32 elements, made two output rows at a time: an odd
+// number of rows (the last step's second row falls outside), bands of rows, slabs along a 4th
+// dimension, a box cut by the volume's first and last slices and padding other than the
+// identity.
+TEST(Morphology, MatchesReferenceOnU8VolumesOfWholeVectorRows) {
+  std::mt19937 rng(19);
+  const std::vector<Extents> shapes = {{64, 7, 5}, {32, 4, 3, 2}, {8192, 23, 2}};
+  const std::vector<Nhood> nhoods = {{"box 3 x 3 x 3", {3, 3, 3}, {}},
+                                     {"box 3 x 3 x 2", {3, 3, 2}, {}},
+                                     {"ball of 18", {3, 3, 3}, Ball18()},
+                                     {"ball of 6", {3, 3, 3}, Ball6()}};
+  using U8 = unsigned char;
+  for (const Extents& shape : shapes) {
+    std::vector<U8> in =
+        testdata::Random<U8>(static_cast<std::size_t>(reference::Count(shape)), rng);
+    std::vector<U8> out(in.size());
+    ArrayNT<U8> output = View(out, shape);
+    for (const Nhood& n : nhoods) {
+      for (const int pad : {-1, 7, 250}) {
+        SCOPED_TRACE(std::string(n.name) + " on " + Text(shape) + ", pad " + std::to_string(pad));
+        std::vector<unsigned char> mask = MaskOf(n);
+        const ArrayNT<unsigned char> nhood = View(mask, n.extents);
+        const U8 dilatePad = pad < 0 ? U8(0) : U8(pad), erodePad = pad < 0 ? U8(255) : U8(pad);
+        imageops::Dilate(View(in, shape), nhood, output, dilatePad);
+        EXPECT_TRUE(
+            SameValues(out, reference::Morphology(true, in, shape, mask, n.extents, dilatePad)));
+        imageops::Erode(View(in, shape), nhood, output, erodePad);
+        EXPECT_TRUE(
+            SameValues(out, reference::Morphology(false, in, shape, mask, n.extents, erodePad)));
+      }
+    }
+  }
+}
+
 // An empty input is left alone, whatever the neighbourhood.
 TEST(Morphology, EmptyInputWritesNothing) {
   std::vector<float> in, out;
