@@ -2,6 +2,8 @@
 
 #if defined(IMAGEOPS_VOLUME_AVX2)
 #include <immintrin.h>
+
+#include <utility>
 #endif
 
 namespace imageops {
@@ -83,13 +85,16 @@ IMAGEOPS_AVX2 void Store(unsigned char* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
+// The lanes on either side of the boundary between vectors p and q: p's upper half, q's lower.
+IMAGEOPS_AVX2 __m256i Across(__m256i p, __m256i q) { return _mm256_permute2x128_si256(p, q, 0x21); }
+
 // The extreme of c with its neighbours along the row: element i of c with elements i - 1 and
-// i + 1, taken from the vectors before (p) and after (q) it.
+// i + 1, from the lanes across its boundaries with the vectors before (Across(p, c)) and after
+// (Across(c, q)) it; each boundary's lanes serve the vectors on both sides of it.
 template <bool Maximum>
-IMAGEOPS_AVX2 __m256i Line3(__m256i p, __m256i c, __m256i q) {
-  const __m256i before = _mm256_alignr_epi8(c, _mm256_permute2x128_si256(p, c, 0x21), 15);
-  const __m256i after = _mm256_alignr_epi8(_mm256_permute2x128_si256(c, q, 0x21), c, 1);
-  return Pick<Maximum>(Pick<Maximum>(before, c), after);
+IMAGEOPS_AVX2 __m256i Line3(__m256i before, __m256i c, __m256i after) {
+  return Pick<Maximum>(Pick<Maximum>(_mm256_alignr_epi8(c, before, 15), c),
+                       _mm256_alignr_epi8(after, c, 1));
 }
 
 // The rows of a step as locals: stores through unsigned char may alias anything, so the
@@ -102,12 +107,13 @@ struct Rows2 {
   unsigned char *__restrict rNew1, *__restrict rNew2, *__restrict outA, *__restrict outB;
 };
 
-// An output vector: the line along dimension 0 of c (p before it, q after it), then `add` where
-// the neighbourhood has more members, then the padding where it is not the identity.
+// An output vector: the line along dimension 0 of c (the lanes across its boundaries before and
+// after), then `add` where the neighbourhood has more members, then the padding where it is not
+// the identity.
 template <bool Maximum, bool Padded, bool Add>
-IMAGEOPS_AVX2 void Emit(unsigned char* out, __m256i p, __m256i c, __m256i q, __m256i add,
+IMAGEOPS_AVX2 void Emit(unsigned char* out, __m256i before, __m256i c, __m256i after, __m256i add,
                         __m256i pad) {
-  __m256i v = Line3<Maximum>(p, c, q);
+  __m256i v = Line3<Maximum>(before, c, after);
   if (Add) v = Pick<Maximum>(v, add);
   if (Padded) v = Pick<Maximum>(pad, v);
   Store(out, v);
@@ -149,45 +155,90 @@ IMAGEOPS_AVX2 void Ball18At(const Rows2& r, int o, __m256i& first, __m256i& seco
   addB = Pick<Maximum>(w0, w2);
 }
 
+// One step: output rows y and y + 1 in one loop over the row.
 template <bool Maximum, bool Padded, bool Ball>
-__attribute__((target("avx2"))) void Rows2Of(const Rows2Args& a) {
-  const Rows2 r = {a.in1[0], a.in1[1], a.in1[2], a.in2[0], a.in2[1],  a.in2[2], a.mid[0],
-                   a.mid[1], a.ring[0], a.ring[1], a.ringNew[0], a.ringNew[1], a.outA, a.outB};
-  const __m256i identity = _mm256_set1_epi8(static_cast<char>(a.identity));
-  const __m256i pad = _mm256_set1_epi8(static_cast<char>(a.pad));
-  __m256i pA = identity, pB = identity, cA, cB, addA, addB;
+IMAGEOPS_AVX2 void Step(const Rows2& r, __m256i identity, __m256i pad, int n) {
+  __m256i cA, cB, addA, addB;
   if (Ball)
     Ball18At<Maximum>(r, 0, cA, cB, addA, addB);
   else
     BoxAt<Maximum>(r, 0, cA, cB, addA, addB);
-  const int last = a.n - 32;
+  __m256i tA = Across(identity, cA), tB = Across(identity, cB);
+  const int last = n - 32;
   for (int o = 0; o < last; o += 32) {
     __m256i qA, qB, nextA, nextB;
     if (Ball)
       Ball18At<Maximum>(r, o + 32, qA, qB, nextA, nextB);
     else
       BoxAt<Maximum>(r, o + 32, qA, qB, nextA, nextB);
-    Emit<Maximum, Padded, Ball>(r.outA + o, pA, cA, qA, addA, pad);
-    Emit<Maximum, Padded, Ball>(r.outB + o, pB, cB, qB, addB, pad);
-    pA = cA, pB = cB, cA = qA, cB = qB, addA = nextA, addB = nextB;
+    const __m256i uA = Across(cA, qA), uB = Across(cB, qB);
+    Emit<Maximum, Padded, Ball>(r.outA + o, tA, cA, uA, addA, pad);
+    Emit<Maximum, Padded, Ball>(r.outB + o, tB, cB, uB, addB, pad);
+    tA = uA, tB = uB, cA = qA, cB = qB, addA = nextA, addB = nextB;
   }
-  Emit<Maximum, Padded, Ball>(r.outA + last, pA, cA, identity, addA, pad);
-  Emit<Maximum, Padded, Ball>(r.outB + last, pB, cB, identity, addB, pad);
+  Emit<Maximum, Padded, Ball>(r.outA + last, tA, cA, Across(cA, identity), addA, pad);
+  Emit<Maximum, Padded, Ball>(r.outB + last, tB, cB, Across(cB, identity), addB, pad);
+}
+
+// The slice's rows [y0, y1): the ring rows of input rows y0 - 1 and y0 first, then the steps.
+// Rows outside the slice and slices outside the volume read as the identity row.
+template <bool Maximum, bool Padded, bool Ball>
+__attribute__((target("avx2"))) void SliceOf(const Rows2Slice& a) {
+  using U = const unsigned char*;
+  const std::ptrdiff_t n0 = a.n0;
+  auto row = [&a, n0](int dz, int r) -> U {
+    return r >= 0 && r < a.n1 && a.slice[dz + 1] ? a.slice[dz + 1] + r * n0 : a.identityRow;
+  };
+  unsigned char* ring[4] = {a.ring[0], a.ring[1], a.ring[2], a.ring[3]};
+  for (int i = 0; i < 2; ++i) {
+    const int y = a.y0 - 1 + i;
+    const U before = row(-1, y), at = row(0, y), after = row(1, y);
+    for (int o = 0; o < a.n0; o += 32) {
+      __m256i v = Pick<Maximum>(Load(before + o), Load(after + o));
+      if (!Ball) v = Pick<Maximum>(v, Load(at + o));
+      Store(ring[i] + o, v);
+    }
+  }
+  const __m256i identity = _mm256_set1_epi8(static_cast<char>(a.identity));
+  const __m256i pad = _mm256_set1_epi8(static_cast<char>(a.pad));
+  for (int y = a.y0; y < a.y1; y += 2) {
+    U in[2][3], mid[2];
+    if (y >= 1 && y + 2 < a.n1) {  // rows y - 1 .. y + 2 inside: the slices' rows directly
+      const std::ptrdiff_t at = (y + 1) * n0;
+      for (int dz = -1; dz <= 1; ++dz) {
+        const U slice = a.slice[dz + 1];
+        in[0][dz + 1] = slice ? slice + at : a.identityRow;
+        in[1][dz + 1] = slice ? slice + at + n0 : a.identityRow;
+      }
+      mid[0] = a.slice[1] + at - 2 * n0;
+      mid[1] = a.slice[1] + at - n0;
+    } else {
+      for (int dz = -1; dz <= 1; ++dz) in[0][dz + 1] = row(dz, y + 1), in[1][dz + 1] = row(dz, y + 2);
+      mid[0] = row(0, y - 1);
+      mid[1] = row(0, y);
+    }
+    const Rows2 r = {in[0][0], in[0][1], in[0][2], in[1][0], in[1][1], in[1][2],
+                     mid[0],   mid[1],   ring[0],  ring[1],  ring[2],  ring[3],
+                     a.out + y * n0, y + 1 < a.y1 ? a.out + (y + 1) * n0 : a.scratch};
+    Step<Maximum, Padded, Ball>(r, identity, pad, a.n0);
+    std::swap(ring[0], ring[2]);
+    std::swap(ring[1], ring[3]);
+  }
 }
 
 #undef IMAGEOPS_AVX2
 
 }  // namespace
 
-void Rows2U8(bool maximum, bool ball18, const Rows2Args& args) {
+void Rows2SliceU8(bool maximum, bool ball18, const Rows2Slice& args) {
   const bool padded = args.pad != args.identity;
-  using F = void (*)(const Rows2Args&);
-  static const F steps[2][2][2] = {
-      {{Rows2Of<false, false, false>, Rows2Of<false, false, true>},
-       {Rows2Of<false, true, false>, Rows2Of<false, true, true>}},
-      {{Rows2Of<true, false, false>, Rows2Of<true, false, true>},
-       {Rows2Of<true, true, false>, Rows2Of<true, true, true>}}};
-  steps[maximum][padded][ball18](args);
+  using F = void (*)(const Rows2Slice&);
+  static const F slices[2][2][2] = {
+      {{SliceOf<false, false, false>, SliceOf<false, false, true>},
+       {SliceOf<false, true, false>, SliceOf<false, true, true>}},
+      {{SliceOf<true, false, false>, SliceOf<true, false, true>},
+       {SliceOf<true, true, false>, SliceOf<true, true, true>}}};
+  slices[maximum][padded][ball18](args);
 }
 #endif
 

@@ -177,26 +177,25 @@ IMAGEOPS_VOLUME_LOOPS(Avx2, __attribute__((target("avx2"))))
 #undef IMAGEOPS_VOLUME_LOOPS
 
 #if defined(IMAGEOPS_VOLUME_AVX2)
-// Two output rows y and y + 1 of u8 in one loop over rows of n elements (n a multiple of 32),
-// everything between the loads and the output in registers, for the 3 x 3 x 3 box (ball18 false)
-// or the 18-neighbourhood. in1 and in2 are input rows y + 1 and y + 2 in the slices before, at and
-// after the output's (the identity row outside), mid rows y - 1 and y of the output's slice. A
-// ring keeps one row per input row from step to step: the line along dimension 2 (the box) or the
-// extreme of the slices on either side (the 18-neighbourhood); ring holds those of rows y - 1
-// and y, the step writes those of rows y + 1 and y + 2 into ringNew. Pairs of rows read by both
-// output rows are combined once.
-struct Rows2Args {
-  const unsigned char* in1[3];
-  const unsigned char* in2[3];
-  const unsigned char* mid[2];
-  const unsigned char* ring[2];
-  unsigned char* ringNew[2];
-  unsigned char* outA;
-  unsigned char* outB;
+// Rows [y0, y1) of one output slice of u8 (rows of n0 elements, n0 a multiple of 32) for the
+// 3 x 3 x 3 box (ball18 false) or the 18-neighbourhood, in steps of two output rows y and y + 1,
+// each one loop over the row with everything between the loads and the output in registers.
+// slice holds row 0 of the slices before, at and after the output's (null outside the volume,
+// read as identityRow, which also stands for rows outside the slice). A ring keeps one row per
+// input row from step to step: the line along dimension 2 (the box) or the extreme of the slices
+// on either side (the 18-neighbourhood); a step reads those of rows y - 1 and y and makes those
+// of rows y + 1 and y + 2. Pairs of rows both output rows read are combined once. The second
+// output row of a step past y1 goes to scratch.
+struct Rows2Slice {
+  const unsigned char* slice[3];
+  const unsigned char* identityRow;
+  unsigned char* ring[4];
+  unsigned char* out;  // row 0 of the output slice
+  unsigned char* scratch;
+  int n0, n1, y0, y1;
   unsigned char pad, identity;
-  int n;
 };
-void Rows2U8(bool maximum, bool ball18, const Rows2Args& args);
+void Rows2SliceU8(bool maximum, bool ball18, const Rows2Slice& args);
 #endif
 
 template <typename T, typename P>
@@ -385,63 +384,23 @@ private:
   // and slices outside the array read as the identity row, and the second output row of a step
   // past y1 goes to a scratch row.
   void Rows2Slice(int w, int y0, int y1, int zLo, int zHi, bool ball18) {
-    const T* identity = rows_[kRows - 1];
+    using U = unsigned char*;
     const std::size_t n = static_cast<std::size_t>(g_.n0);
     ring_.resize(4 * n + 64 / sizeof(T));
-    T* ring[4];
-    {
-      const auto address = reinterpret_cast<std::uintptr_t>(ring_.data());
-      T* aligned = ring_.data() + ((64 - address % 64) % 64) / sizeof(T);
-      for (int i = 0; i < 4; ++i) ring[i] = aligned + i * n;
-    }
-    T* scratch = rows_[0];
-    const T* base[3] = {};
-    for (int dz = zLo; dz <= zHi; ++dz) base[dz + 1] = InRow(w + dz, 0);
-    const std::ptrdiff_t n0 = g_.n0;
-    auto row = [&](int dz, int r) -> const T* {
-      return r >= 0 && r < g_.n1 && base[dz + 1] ? base[dz + 1] + r * n0 : identity;
-    };
-    for (int i = 0; i < 2; ++i) {
-      const int r = y0 - 1 + i;
-      if (ball18)
-        k_.pair2(ring[i], row(-1, r), row(1, r), g_.n0);
-      else
-        k_.pair3(ring[i], row(-1, r), row(0, r), row(1, r), g_.n0);
-    }
-    Rows2Args args;
-    args.pad = static_cast<unsigned char>(pad_);
-    args.identity = static_cast<unsigned char>(P::Identity());
-    args.n = g_.n0;
-    const bool maximum = std::is_same<P, VolumeMax<T>>::value;
-    using U = const unsigned char*;
-    for (int y = y0; y < y1; y += 2) {
-      if (y >= 1 && y + 2 < g_.n1) {  // rows y - 1 .. y + 2 inside: the slices' rows directly
-        const std::ptrdiff_t at = (y + 1) * n0;
-        for (int dz = -1; dz <= 1; ++dz) {
-          const T* slice = base[dz + 1];
-          args.in1[dz + 1] = reinterpret_cast<U>(slice ? slice + at : identity);
-          args.in2[dz + 1] = reinterpret_cast<U>(slice ? slice + at + n0 : identity);
-        }
-        args.mid[0] = reinterpret_cast<U>(base[1] + at - 2 * n0);
-        args.mid[1] = reinterpret_cast<U>(base[1] + at - n0);
-      } else {
-        for (int dz = -1; dz <= 1; ++dz) {
-          args.in1[dz + 1] = reinterpret_cast<U>(row(dz, y + 1));
-          args.in2[dz + 1] = reinterpret_cast<U>(row(dz, y + 2));
-        }
-        args.mid[0] = reinterpret_cast<U>(row(0, y - 1));
-        args.mid[1] = reinterpret_cast<U>(row(0, y));
-      }
-      args.ring[0] = reinterpret_cast<U>(ring[0]);
-      args.ring[1] = reinterpret_cast<U>(ring[1]);
-      args.ringNew[0] = reinterpret_cast<unsigned char*>(ring[2]);
-      args.ringNew[1] = reinterpret_cast<unsigned char*>(ring[3]);
-      args.outA = reinterpret_cast<unsigned char*>(OutRow(w, y));
-      args.outB = reinterpret_cast<unsigned char*>(y + 1 < y1 ? OutRow(w, y + 1) : scratch);
-      Rows2U8(maximum, ball18, args);
-      std::swap(ring[0], ring[2]);
-      std::swap(ring[1], ring[3]);
-    }
+    const auto address = reinterpret_cast<std::uintptr_t>(ring_.data());
+    T* aligned = ring_.data() + ((64 - address % 64) % 64) / sizeof(T);
+    volume::Rows2Slice a;
+    for (int i = 0; i < 4; ++i) a.ring[i] = reinterpret_cast<U>(aligned + i * n);
+    for (int dz = -1; dz <= 1; ++dz)
+      a.slice[dz + 1] = dz >= zLo && dz <= zHi ? reinterpret_cast<const unsigned char*>(InRow(w + dz, 0))
+                                               : nullptr;
+    a.identityRow = reinterpret_cast<const unsigned char*>(rows_[kRows - 1]);
+    a.out = reinterpret_cast<U>(OutRow(w, 0));
+    a.scratch = reinterpret_cast<U>(rows_[0]);
+    a.n0 = g_.n0, a.n1 = g_.n1, a.y0 = y0, a.y1 = y1;
+    a.pad = static_cast<unsigned char>(pad_);
+    a.identity = static_cast<unsigned char>(P::Identity());
+    Rows2SliceU8(std::is_same<P, VolumeMax<T>>::value, ball18, a);
   }
 #endif
 
