@@ -155,34 +155,58 @@ IMAGEOPS_AVX2 void Ball18At(const Rows2& r, int o, __m256i& first, __m256i& seco
   addB = Pick<Maximum>(w0, w2);
 }
 
-// One step: output rows y and y + 1 in one loop over the row.
-template <bool Maximum, bool Padded, bool Ball>
-IMAGEOPS_AVX2 void Step(const Rows2& r, __m256i identity, __m256i pad, int n) {
-  __m256i cA, cB, addA, addB;
-  if (Ball)
-    Ball18At<Maximum>(r, 0, cA, cB, addA, addB);
+// The 6-neighbourhood at offset o: W of the two new input rows as for the 18-neighbourhood;
+// the middle slice's rows y and y + 1 are read along dimension 0, and the rows on either side of
+// each, with W of its own row, are added after that.
+template <bool Maximum>
+IMAGEOPS_AVX2 void Ball6At(const Rows2& r, int o, __m256i& first, __m256i& second, __m256i& addA,
+                           __m256i& addB) {
+  const __m256i w1 = Pick<Maximum>(Load(r.a1 + o), Load(r.c1 + o));
+  Store(r.rNew1 + o, w1);
+  Store(r.rNew2 + o, Pick<Maximum>(Load(r.a2 + o), Load(r.c2 + o)));
+  first = Load(r.m0 + o);
+  second = Load(r.b1 + o);
+  addA = Pick<Maximum>(Pick<Maximum>(Load(r.m1 + o), second), Load(r.r0 + o));
+  addB = Pick<Maximum>(Pick<Maximum>(first, Load(r.b2 + o)), w1);
+}
+
+// The neighbourhoods of the steps.
+enum Kind { kBox, kBall18, kBall6 };
+
+template <bool Maximum, int K>
+IMAGEOPS_AVX2 void At(const Rows2& r, int o, __m256i& first, __m256i& second, __m256i& addA,
+                      __m256i& addB) {
+  if (K == kBox)
+    BoxAt<Maximum>(r, o, first, second, addA, addB);
+  else if (K == kBall18)
+    Ball18At<Maximum>(r, o, first, second, addA, addB);
   else
-    BoxAt<Maximum>(r, 0, cA, cB, addA, addB);
+    Ball6At<Maximum>(r, o, first, second, addA, addB);
+}
+
+// One step: output rows y and y + 1 in one loop over the row.
+template <bool Maximum, bool Padded, int K>
+IMAGEOPS_AVX2 void Step(const Rows2& r, __m256i identity, __m256i pad, int n) {
+  constexpr bool Add = K != kBox;
+  __m256i cA, cB, addA, addB;
+  At<Maximum, K>(r, 0, cA, cB, addA, addB);
   __m256i tA = Across(identity, cA), tB = Across(identity, cB);
   const int last = n - 32;
   for (int o = 0; o < last; o += 32) {
     __m256i qA, qB, nextA, nextB;
-    if (Ball)
-      Ball18At<Maximum>(r, o + 32, qA, qB, nextA, nextB);
-    else
-      BoxAt<Maximum>(r, o + 32, qA, qB, nextA, nextB);
+    At<Maximum, K>(r, o + 32, qA, qB, nextA, nextB);
     const __m256i uA = Across(cA, qA), uB = Across(cB, qB);
-    Emit<Maximum, Padded, Ball>(r.outA + o, tA, cA, uA, addA, pad);
-    Emit<Maximum, Padded, Ball>(r.outB + o, tB, cB, uB, addB, pad);
+    Emit<Maximum, Padded, Add>(r.outA + o, tA, cA, uA, addA, pad);
+    Emit<Maximum, Padded, Add>(r.outB + o, tB, cB, uB, addB, pad);
     tA = uA, tB = uB, cA = qA, cB = qB, addA = nextA, addB = nextB;
   }
-  Emit<Maximum, Padded, Ball>(r.outA + last, tA, cA, Across(cA, identity), addA, pad);
-  Emit<Maximum, Padded, Ball>(r.outB + last, tB, cB, Across(cB, identity), addB, pad);
+  Emit<Maximum, Padded, Add>(r.outA + last, tA, cA, Across(cA, identity), addA, pad);
+  Emit<Maximum, Padded, Add>(r.outB + last, tB, cB, Across(cB, identity), addB, pad);
 }
 
 // The slice's rows [y0, y1): the ring rows of input rows y0 - 1 and y0 first, then the steps.
 // Rows outside the slice and slices outside the volume read as the identity row.
-template <bool Maximum, bool Padded, bool Ball>
+template <bool Maximum, bool Padded, int K>
 __attribute__((target("avx2"))) void SliceOf(const Rows2Slice& a) {
   using U = const unsigned char*;
   const std::ptrdiff_t n0 = a.n0;
@@ -195,7 +219,7 @@ __attribute__((target("avx2"))) void SliceOf(const Rows2Slice& a) {
     const U before = row(-1, y), at = row(0, y), after = row(1, y);
     for (int o = 0; o < a.n0; o += 32) {
       __m256i v = Pick<Maximum>(Load(before + o), Load(after + o));
-      if (!Ball) v = Pick<Maximum>(v, Load(at + o));
+      if (K == kBox) v = Pick<Maximum>(v, Load(at + o));
       Store(ring[i] + o, v);
     }
   }
@@ -213,14 +237,17 @@ __attribute__((target("avx2"))) void SliceOf(const Rows2Slice& a) {
       mid[0] = a.slice[1] + at - 2 * n0;
       mid[1] = a.slice[1] + at - n0;
     } else {
-      for (int dz = -1; dz <= 1; ++dz) in[0][dz + 1] = row(dz, y + 1), in[1][dz + 1] = row(dz, y + 2);
+      for (int dz = -1; dz <= 1; ++dz) {
+        in[0][dz + 1] = row(dz, y + 1);
+        in[1][dz + 1] = row(dz, y + 2);
+      }
       mid[0] = row(0, y - 1);
       mid[1] = row(0, y);
     }
     const Rows2 r = {in[0][0], in[0][1], in[0][2], in[1][0], in[1][1], in[1][2],
                      mid[0],   mid[1],   ring[0],  ring[1],  ring[2],  ring[3],
                      a.out + y * n0, y + 1 < a.y1 ? a.out + (y + 1) * n0 : a.scratch};
-    Step<Maximum, Padded, Ball>(r, identity, pad, a.n0);
+    Step<Maximum, Padded, K>(r, identity, pad, a.n0);
     std::swap(ring[0], ring[2]);
     std::swap(ring[1], ring[3]);
   }
@@ -230,15 +257,16 @@ __attribute__((target("avx2"))) void SliceOf(const Rows2Slice& a) {
 
 }  // namespace
 
-void Rows2SliceU8(bool maximum, bool ball18, const Rows2Slice& args) {
+void Rows2SliceU8(bool maximum, int members, const Rows2Slice& args) {
   const bool padded = args.pad != args.identity;
+  const int kind = members == 27 ? kBox : members == 18 ? kBall18 : kBall6;
   using F = void (*)(const Rows2Slice&);
-  static const F slices[2][2][2] = {
-      {{SliceOf<false, false, false>, SliceOf<false, false, true>},
-       {SliceOf<false, true, false>, SliceOf<false, true, true>}},
-      {{SliceOf<true, false, false>, SliceOf<true, false, true>},
-       {SliceOf<true, true, false>, SliceOf<true, true, true>}}};
-  slices[maximum][padded][ball18](args);
+  static const F slices[2][2][3] = {
+      {{SliceOf<false, false, kBox>, SliceOf<false, false, kBall18>, SliceOf<false, false, kBall6>},
+       {SliceOf<false, true, kBox>, SliceOf<false, true, kBall18>, SliceOf<false, true, kBall6>}},
+      {{SliceOf<true, false, kBox>, SliceOf<true, false, kBall18>, SliceOf<true, false, kBall6>},
+       {SliceOf<true, true, kBox>, SliceOf<true, true, kBall18>, SliceOf<true, true, kBall6>}}};
+  slices[maximum][padded][kind](args);
 }
 #endif
 
