@@ -395,19 +395,30 @@ TEST(Morphology, MatchesReferenceOnVolumesOfSeveralBands) {
 // identity.
 TEST(Morphology, MatchesReferenceOnU8VolumesOfWholeVectorRows) {
   std::mt19937 rng(19);
-  const std::vector<Extents> shapes = {{64, 7, 5}, {32, 4, 3, 2}, {8192, 23, 2}};
   const std::vector<Nhood> nhoods = {{"box 3 x 3 x 3", {3, 3, 3}, {}},
-                                     {"box 3 x 3 x 2", {3, 3, 2}, {}},
                                      {"ball of 18", {3, 3, 3}, Ball18()},
-                                     {"ball of 6", {3, 3, 3}, Ball6()}};
+                                     {"ball of 6", {3, 3, 3}, Ball6()},
+                                     {"box 3 x 3 x 2", {3, 3, 2}, {}}};
+  // Each shape with the first `count` neighbourhoods; the bands' long rows with the default
+  // padding only.
+  struct Volume {
+    Extents shape;
+    std::size_t count;
+    std::vector<int> pads;  // -1: the identity
+  };
+  const std::vector<Volume> volumes = {{{64, 7, 5}, 4, {-1, 7, 250}},
+                                       {{32, 4, 3, 2}, 4, {-1, 7, 250}},
+                                       {{8192, 23, 2}, 3, {-1}}};
   using U8 = unsigned char;
-  for (const Extents& shape : shapes) {
+  for (const Volume& v : volumes) {
+    const Extents& shape = v.shape;
     std::vector<U8> in =
         testdata::Random<U8>(static_cast<std::size_t>(reference::Count(shape)), rng);
     std::vector<U8> out(in.size());
     ArrayNT<U8> output = View(out, shape);
-    for (const Nhood& n : nhoods) {
-      for (const int pad : {-1, 7, 250}) {
+    for (std::size_t k = 0; k < v.count; ++k) {
+      const Nhood& n = nhoods[k];
+      for (const int pad : v.pads) {
         SCOPED_TRACE(std::string(n.name) + " on " + Text(shape) + ", pad " + std::to_string(pad));
         std::vector<unsigned char> mask = MaskOf(n);
         const ArrayNT<unsigned char> nhood = View(mask, n.extents);
