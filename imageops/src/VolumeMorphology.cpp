@@ -1,5 +1,11 @@
 #include "VolumeMorphology.h"
 
+#if defined(IMAGEOPS_VOLUME_AVX2)
+#include <immintrin.h>
+
+#include <utility>
+#endif
+
 namespace imageops {
 namespace detail {
 
@@ -60,6 +66,209 @@ Geometry GeometryOf(const ArrayN& image, std::size_t elementSize) {
   g.band = static_cast<int>(std::min<std::size_t>(g.n1, std::max<std::size_t>(rows, 8)));
   return g;
 }
+
+#if defined(IMAGEOPS_VOLUME_AVX2)
+namespace {
+
+#define IMAGEOPS_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+template <bool Maximum>
+IMAGEOPS_AVX2 __m256i Pick(__m256i a, __m256i b) {
+  return Maximum ? _mm256_max_epu8(a, b) : _mm256_min_epu8(a, b);
+}
+
+IMAGEOPS_AVX2 __m256i Load(const unsigned char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+IMAGEOPS_AVX2 void Store(unsigned char* p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// The lanes on either side of the boundary between vectors p and q: p's upper half, q's lower.
+IMAGEOPS_AVX2 __m256i Across(__m256i p, __m256i q) { return _mm256_permute2x128_si256(p, q, 0x21); }
+
+// The extreme of c with its neighbours along the row: element i of c with elements i - 1 and
+// i + 1, from the lanes across its boundaries with the vectors before (Across(p, c)) and after
+// (Across(c, q)) it; each boundary's lanes serve the vectors on both sides of it.
+template <bool Maximum>
+IMAGEOPS_AVX2 __m256i Line3(__m256i before, __m256i c, __m256i after) {
+  return Pick<Maximum>(Pick<Maximum>(_mm256_alignr_epi8(c, before, 15), c),
+                       _mm256_alignr_epi8(after, c, 1));
+}
+
+// The rows of a step as locals: stores through unsigned char may alias anything, so the
+// pointers would otherwise be read again from the arguments after every store.
+struct Rows2 {
+  const unsigned char *__restrict a1, *__restrict b1, *__restrict c1;
+  const unsigned char *__restrict a2, *__restrict b2, *__restrict c2;
+  const unsigned char *__restrict m1, *__restrict m0;
+  const unsigned char *__restrict r1, *__restrict r0;
+  unsigned char *__restrict rNew1, *__restrict rNew2, *__restrict outA, *__restrict outB;
+};
+
+// An output vector: the line along dimension 0 of c (the lanes across its boundaries before and
+// after), then `add` where the neighbourhood has more members, then the padding where it is not
+// the identity.
+template <bool Maximum, bool Padded, bool Add>
+IMAGEOPS_AVX2 void Emit(unsigned char* out, __m256i before, __m256i c, __m256i after, __m256i add,
+                        __m256i pad) {
+  __m256i v = Line3<Maximum>(before, c, after);
+  if (Add) v = Pick<Maximum>(v, add);
+  if (Padded) v = Pick<Maximum>(pad, v);
+  Store(out, v);
+}
+
+// The box at offset o: the lines along dimension 2 of the two new input rows (kept in the ring
+// for the next step) and, from them and the two kept ones, the lines along dimensions 2 and 1 of
+// both output rows (the middle pair's extreme serves both); nothing is added after the line
+// along dimension 0.
+template <bool Maximum>
+IMAGEOPS_AVX2 void BoxAt(const Rows2& r, int o, __m256i& first, __m256i& second, __m256i& addA,
+                         __m256i& addB) {
+  const __m256i z1 = Pick<Maximum>(Pick<Maximum>(Load(r.a1 + o), Load(r.b1 + o)), Load(r.c1 + o));
+  const __m256i z2 = Pick<Maximum>(Pick<Maximum>(Load(r.a2 + o), Load(r.b2 + o)), Load(r.c2 + o));
+  Store(r.rNew1 + o, z1);
+  Store(r.rNew2 + o, z2);
+  const __m256i shared = Pick<Maximum>(Load(r.r0 + o), z1);
+  first = Pick<Maximum>(Load(r.r1 + o), shared);
+  second = Pick<Maximum>(shared, z2);
+  addA = addB = first;  // nothing to add: Emit ignores them
+}
+
+// The 18-neighbourhood at offset o: W, the extreme of the slices on either side, of the two new
+// input rows (kept in the ring); V(y) = the middle slice's rows y - 1 .. y + 1 and W(y), read
+// along dimension 0 afterwards; W(y - 1) and W(y + 1) are added after that.
+template <bool Maximum>
+IMAGEOPS_AVX2 void Ball18At(const Rows2& r, int o, __m256i& first, __m256i& second, __m256i& addA,
+                            __m256i& addB) {
+  const __m256i w1 = Pick<Maximum>(Load(r.a1 + o), Load(r.c1 + o));
+  const __m256i w2 = Pick<Maximum>(Load(r.a2 + o), Load(r.c2 + o));
+  Store(r.rNew1 + o, w1);
+  Store(r.rNew2 + o, w2);
+  const __m256i wm1 = Load(r.r1 + o), w0 = Load(r.r0 + o);
+  const __m256i mid1 = Load(r.b1 + o);
+  const __m256i shared = Pick<Maximum>(Load(r.m0 + o), mid1);
+  first = Pick<Maximum>(Pick<Maximum>(Load(r.m1 + o), shared), w0);
+  second = Pick<Maximum>(Pick<Maximum>(shared, Load(r.b2 + o)), w1);
+  addA = Pick<Maximum>(wm1, w1);
+  addB = Pick<Maximum>(w0, w2);
+}
+
+// The 6-neighbourhood at offset o: W of the two new input rows as for the 18-neighbourhood;
+// the middle slice's rows y and y + 1 are read along dimension 0, and the rows on either side of
+// each, with W of its own row, are added after that.
+template <bool Maximum>
+IMAGEOPS_AVX2 void Ball6At(const Rows2& r, int o, __m256i& first, __m256i& second, __m256i& addA,
+                           __m256i& addB) {
+  const __m256i w1 = Pick<Maximum>(Load(r.a1 + o), Load(r.c1 + o));
+  Store(r.rNew1 + o, w1);
+  Store(r.rNew2 + o, Pick<Maximum>(Load(r.a2 + o), Load(r.c2 + o)));
+  first = Load(r.m0 + o);
+  second = Load(r.b1 + o);
+  addA = Pick<Maximum>(Pick<Maximum>(Load(r.m1 + o), second), Load(r.r0 + o));
+  addB = Pick<Maximum>(Pick<Maximum>(first, Load(r.b2 + o)), w1);
+}
+
+// The neighbourhoods of the steps.
+enum Kind { kBox, kBall18, kBall6 };
+
+template <bool Maximum, int K>
+IMAGEOPS_AVX2 void At(const Rows2& r, int o, __m256i& first, __m256i& second, __m256i& addA,
+                      __m256i& addB) {
+  if (K == kBox)
+    BoxAt<Maximum>(r, o, first, second, addA, addB);
+  else if (K == kBall18)
+    Ball18At<Maximum>(r, o, first, second, addA, addB);
+  else
+    Ball6At<Maximum>(r, o, first, second, addA, addB);
+}
+
+// One step: output rows y and y + 1 in one loop over the row.
+template <bool Maximum, bool Padded, int K>
+IMAGEOPS_AVX2 void Step(const Rows2& r, __m256i identity, __m256i pad, int n) {
+  constexpr bool Add = K != kBox;
+  __m256i cA, cB, addA, addB;
+  At<Maximum, K>(r, 0, cA, cB, addA, addB);
+  __m256i tA = Across(identity, cA), tB = Across(identity, cB);
+  const int last = n - 32;
+  for (int o = 0; o < last; o += 32) {
+    __m256i qA, qB, nextA, nextB;
+    At<Maximum, K>(r, o + 32, qA, qB, nextA, nextB);
+    const __m256i uA = Across(cA, qA), uB = Across(cB, qB);
+    Emit<Maximum, Padded, Add>(r.outA + o, tA, cA, uA, addA, pad);
+    Emit<Maximum, Padded, Add>(r.outB + o, tB, cB, uB, addB, pad);
+    tA = uA, tB = uB, cA = qA, cB = qB, addA = nextA, addB = nextB;
+  }
+  Emit<Maximum, Padded, Add>(r.outA + last, tA, cA, Across(cA, identity), addA, pad);
+  Emit<Maximum, Padded, Add>(r.outB + last, tB, cB, Across(cB, identity), addB, pad);
+}
+
+// The slice's rows [y0, y1): the ring rows of input rows y0 - 1 and y0 first, then the steps.
+// Rows outside the slice and slices outside the volume read as the identity row.
+template <bool Maximum, bool Padded, int K>
+__attribute__((target("avx2"))) void SliceOf(const Rows2Slice& a) {
+  using U = const unsigned char*;
+  const std::ptrdiff_t n0 = a.n0;
+  auto row = [&a, n0](int dz, int r) -> U {
+    return r >= 0 && r < a.n1 && a.slice[dz + 1] ? a.slice[dz + 1] + r * n0 : a.identityRow;
+  };
+  unsigned char* ring[4] = {a.ring[0], a.ring[1], a.ring[2], a.ring[3]};
+  for (int i = 0; i < 2; ++i) {
+    const int y = a.y0 - 1 + i;
+    const U before = row(-1, y), at = row(0, y), after = row(1, y);
+    for (int o = 0; o < a.n0; o += 32) {
+      __m256i v = Pick<Maximum>(Load(before + o), Load(after + o));
+      if (K == kBox) v = Pick<Maximum>(v, Load(at + o));
+      Store(ring[i] + o, v);
+    }
+  }
+  const __m256i identity = _mm256_set1_epi8(static_cast<char>(a.identity));
+  const __m256i pad = _mm256_set1_epi8(static_cast<char>(a.pad));
+  for (int y = a.y0; y < a.y1; y += 2) {
+    U in[2][3], mid[2];
+    if (y >= 1 && y + 2 < a.n1) {  // rows y - 1 .. y + 2 inside: the slices' rows directly
+      const std::ptrdiff_t at = (y + 1) * n0;
+      for (int dz = -1; dz <= 1; ++dz) {
+        const U slice = a.slice[dz + 1];
+        in[0][dz + 1] = slice ? slice + at : a.identityRow;
+        in[1][dz + 1] = slice ? slice + at + n0 : a.identityRow;
+      }
+      mid[0] = a.slice[1] + at - 2 * n0;
+      mid[1] = a.slice[1] + at - n0;
+    } else {
+      for (int dz = -1; dz <= 1; ++dz) {
+        in[0][dz + 1] = row(dz, y + 1);
+        in[1][dz + 1] = row(dz, y + 2);
+      }
+      mid[0] = row(0, y - 1);
+      mid[1] = row(0, y);
+    }
+    const Rows2 r = {in[0][0], in[0][1], in[0][2], in[1][0], in[1][1], in[1][2],
+                     mid[0],   mid[1],   ring[0],  ring[1],  ring[2],  ring[3],
+                     a.out + y * n0, y + 1 < a.y1 ? a.out + (y + 1) * n0 : a.scratch};
+    Step<Maximum, Padded, K>(r, identity, pad, a.n0);
+    std::swap(ring[0], ring[2]);
+    std::swap(ring[1], ring[3]);
+  }
+}
+
+#undef IMAGEOPS_AVX2
+
+}  // namespace
+
+void Rows2SliceU8(bool maximum, int members, const Rows2Slice& args) {
+  const bool padded = args.pad != args.identity;
+  const int kind = members == 27 ? kBox : members == 18 ? kBall18 : kBall6;
+  using F = void (*)(const Rows2Slice&);
+  static const F slices[2][2][3] = {
+      {{SliceOf<false, false, kBox>, SliceOf<false, false, kBall18>, SliceOf<false, false, kBall6>},
+       {SliceOf<false, true, kBox>, SliceOf<false, true, kBall18>, SliceOf<false, true, kBall6>}},
+      {{SliceOf<true, false, kBox>, SliceOf<true, false, kBall18>, SliceOf<true, false, kBall6>},
+       {SliceOf<true, true, kBox>, SliceOf<true, true, kBall18>, SliceOf<true, true, kBall6>}}};
+  slices[maximum][padded][kind](args);
+}
+#endif
 
 }  // namespace volume
 }  // namespace detail

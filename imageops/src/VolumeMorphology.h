@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -34,6 +35,10 @@ namespace detail {
 /// slices (dimension 2 and above, flattened) are split into slabs run as block tasks of one
 /// CTOperation, each writing its own slices. The loops are chosen once per process: AVX2 where
 /// the CPU has it, the baseline elsewhere and on Windows.
+/// With AVX2, u8 rows of a multiple of 32 elements take the box, the 18- and the 6-neighbourhood in
+/// steps of two output rows, one loop over the row per step (Rows2U8): the lines along
+/// dimensions 2 and 1 and the shifts along dimension 0 stay in registers, the pairs of rows both
+/// output rows read are combined once, and only one row per input row (a ring) goes through L1.
 bool FitsVolumePass(const CVector2<int>& extents);
 
 /// True where the AVX2 loops may run (x86-64 with GCC or Clang, not Windows, a CPU with AVX2).
@@ -170,6 +175,28 @@ IMAGEOPS_VOLUME_LOOPS(Base, )
 IMAGEOPS_VOLUME_LOOPS(Avx2, __attribute__((target("avx2"))))
 #endif
 #undef IMAGEOPS_VOLUME_LOOPS
+
+#if defined(IMAGEOPS_VOLUME_AVX2)
+// Rows [y0, y1) of one output slice of u8 (rows of n0 elements, n0 a multiple of 32) for the
+// 3 x 3 x 3 box (members 27), the 18- or the 6-neighbourhood, in steps of two output rows y and
+// y + 1, each one loop over the row with everything between the loads and the output in registers.
+// slice holds row 0 of the slices before, at and after the output's (null outside the volume,
+// read as identityRow, which also stands for rows outside the slice). A ring keeps one row per
+// input row from step to step: the line along dimension 2 (the box) or the extreme of the slices
+// on either side (the balls); a step reads those of rows y - 1 and y and makes those
+// of rows y + 1 and y + 2. Pairs of rows both output rows read are combined once. The second
+// output row of a step past y1 goes to scratch.
+struct Rows2Slice {
+  const unsigned char* slice[3];
+  const unsigned char* identityRow;
+  unsigned char* ring[4];
+  unsigned char* out;  // row 0 of the output slice
+  unsigned char* scratch;
+  int n0, n1, y0, y1;
+  unsigned char pad, identity;
+};
+void Rows2SliceU8(bool maximum, int members, const Rows2Slice& args);
+#endif
 
 template <typename T, typename P>
 VolumeLoops<T> Choose() {
@@ -319,6 +346,9 @@ private:
   // Rows and slices outside the array read as a row of the identity; the steps for output rows
   // outside [y0, y1) write to a scratch row.
   void FullBoxSlice(int w, int y0, int y1, int zLo, int zHi) {
+#if defined(IMAGEOPS_VOLUME_AVX2)
+    if (TakesRows2()) return Rows2Slice(w, y0, y1, zLo, zHi, 27);
+#endif
     const T* identity = rows_[kRows - 1];
     T *zPrev = rows_[0], *zNew = rows_[1];
     T *xA = rows_[2], *xB = rows_[3], *xNew = rows_[4];
@@ -342,6 +372,39 @@ private:
     }
   }
 
+#if defined(IMAGEOPS_VOLUME_AVX2)
+  // Whether the slice may take the two-row steps of Rows2U8.
+  bool TakesRows2() const {
+    return std::is_same<T, unsigned char>::value && g_.n0 >= 32 && g_.n0 % 32 == 0 &&
+           VolumeUsesAvx2();
+  }
+
+  // The box (slices zLo .. zHi about the output's) or the 18-neighbourhood (slices -1 .. 1) of u8
+  // in steps of two output rows. The ring rows of input rows y0 - 1 and y0 are made first; rows
+  // and slices outside the array read as the identity row, and the second output row of a step
+  // past y1 goes to a scratch row.
+  void Rows2Slice(int w, int y0, int y1, int zLo, int zHi, int members) {
+    using U = unsigned char*;
+    const std::size_t n = static_cast<std::size_t>(g_.n0);
+    ring_.resize(4 * n + 64 / sizeof(T));
+    const auto address = reinterpret_cast<std::uintptr_t>(ring_.data());
+    T* aligned = ring_.data() + ((64 - address % 64) % 64) / sizeof(T);
+    volume::Rows2Slice a;
+    for (int i = 0; i < 4; ++i) a.ring[i] = reinterpret_cast<U>(aligned + i * n);
+    for (int dz = -1; dz <= 1; ++dz) {
+      const bool inside = dz >= zLo && dz <= zHi;
+      a.slice[dz + 1] = inside ? reinterpret_cast<const unsigned char*>(InRow(w + dz, 0)) : nullptr;
+    }
+    a.identityRow = reinterpret_cast<const unsigned char*>(rows_[kRows - 1]);
+    a.out = reinterpret_cast<U>(OutRow(w, 0));
+    a.scratch = reinterpret_cast<U>(rows_[0]);
+    a.n0 = g_.n0, a.n1 = g_.n1, a.y0 = y0, a.y1 = y1;
+    a.pad = static_cast<unsigned char>(pad_);
+    a.identity = static_cast<unsigned char>(P::Identity());
+    Rows2SliceU8(std::is_same<P, VolumeMax<T>>::value, members, a);
+  }
+#endif
+
   // Whether the neighbourhood is the 18-neighbourhood (the middle slice whole, the slices on
   // either side a cross) or the 6-neighbourhood (the middle row whole, the rest of the middle
   // slice's cross and the centres of the slices on either side).
@@ -361,6 +424,9 @@ private:
   // and the four other rows it reads.
   void Ball6Slice(int w, int y0, int y1) {
     const int z = w % g_.n2;
+#if defined(IMAGEOPS_VOLUME_AVX2)
+    if (TakesRows2()) return Rows2Slice(w, y0, y1, z > 0 ? -1 : 0, z + 1 < g_.n2 ? 1 : 0, 6);
+#endif
     const T* identity = rows_[kRows - 1];
     T *vPrev = rows_[0], *vNew = rows_[1];
     T* scratch = rows_[2];
@@ -387,6 +453,10 @@ private:
   // rows outside [y0, y1) write to a scratch row.
   void Ball18Slice(int w, int y0, int y1) {
     const int z = w % g_.n2;
+#if defined(IMAGEOPS_VOLUME_AVX2)
+    if (TakesRows2())
+      return Rows2Slice(w, y0, y1, z > 0 ? -1 : 0, z + 1 < g_.n2 ? 1 : 0, 18);
+#endif
     const T* identity = rows_[kRows - 1];
     // W(r - 3), W(r - 2), W(r - 1) and the row for W(r); V(r - 2) and the row for V(r - 1).
     T *w3 = rows_[0], *w2 = rows_[1], *w1 = rows_[2], *wNew = rows_[3];
@@ -466,6 +536,7 @@ private:
   T* out_;
   T pad_;
   std::vector<T> buffer_;
+  std::vector<T> ring_;  // the ring of the two-row steps, aligned within
   T* rows_[kRows] = {};
 };
 

@@ -389,6 +389,51 @@ TEST(Morphology, MatchesReferenceOnVolumesOfSeveralBands) {
   }
 }
 
+// u8 volumes whose rows are a multiple of 32 elements, made two output rows at a time: an odd
+// number of rows (the last step's second row falls outside), bands of rows, slabs along a 4th
+// dimension, a box cut by the volume's first and last slices and padding other than the
+// identity.
+TEST(Morphology, MatchesReferenceOnU8VolumesOfWholeVectorRows) {
+  std::mt19937 rng(19);
+  const std::vector<Nhood> nhoods = {{"box 3 x 3 x 3", {3, 3, 3}, {}},
+                                     {"ball of 18", {3, 3, 3}, Ball18()},
+                                     {"ball of 6", {3, 3, 3}, Ball6()},
+                                     {"box 3 x 3 x 2", {3, 3, 2}, {}}};
+  // Each shape with the first `count` neighbourhoods; the bands' long rows with the default
+  // padding only.
+  struct Volume {
+    Extents shape;
+    std::size_t count;
+    std::vector<int> pads;  // -1: the identity
+  };
+  const std::vector<Volume> volumes = {{{64, 7, 5}, 4, {-1, 7, 250}},
+                                       {{32, 4, 3, 2}, 4, {-1, 7, 250}},
+                                       {{8192, 23, 2}, 3, {-1}}};
+  using U8 = unsigned char;
+  for (const Volume& v : volumes) {
+    const Extents& shape = v.shape;
+    std::vector<U8> in =
+        testdata::Random<U8>(static_cast<std::size_t>(reference::Count(shape)), rng);
+    std::vector<U8> out(in.size());
+    ArrayNT<U8> output = View(out, shape);
+    for (std::size_t k = 0; k < v.count; ++k) {
+      const Nhood& n = nhoods[k];
+      for (const int pad : v.pads) {
+        SCOPED_TRACE(std::string(n.name) + " on " + Text(shape) + ", pad " + std::to_string(pad));
+        std::vector<unsigned char> mask = MaskOf(n);
+        const ArrayNT<unsigned char> nhood = View(mask, n.extents);
+        const U8 dilatePad = pad < 0 ? U8(0) : U8(pad), erodePad = pad < 0 ? U8(255) : U8(pad);
+        imageops::Dilate(View(in, shape), nhood, output, dilatePad);
+        EXPECT_TRUE(
+            SameValues(out, reference::Morphology(true, in, shape, mask, n.extents, dilatePad)));
+        imageops::Erode(View(in, shape), nhood, output, erodePad);
+        EXPECT_TRUE(
+            SameValues(out, reference::Morphology(false, in, shape, mask, n.extents, erodePad)));
+      }
+    }
+  }
+}
+
 // An empty input is left alone, whatever the neighbourhood.
 TEST(Morphology, EmptyInputWritesNothing) {
   std::vector<float> in, out;
