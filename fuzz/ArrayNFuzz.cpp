@@ -7,6 +7,7 @@
 // describes the same ROI as the N-dimensional fields. Copies and clones are compared field by
 // field with their sources, and a refusal must be the library's Exception.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -182,9 +183,17 @@ bool PlaneViewFits(const Slot& slot, int plane) {
   const long long ch = Channels(a), s = a.GetPixelSize();
   const long long x0 = a.GetStartingPoint(0), y0 = a.GetStartingPoint(1);
   const long long w = a.GetRoiSize(0), h = a.GetRoiSize(1);
-  if (a.Block() == nullptr || w <= 0 || h <= 0) return true;
+  if (a.Block() == nullptr) return true;
   const long long block = static_cast<long long>(a.GetNumEl()) * s;
   const long long origin = (a.Origin() - a.Block()) + static_cast<long long>(plane) * a.GetPlaneStep();
+  // The view's memory holds the whole rows (of the wider of the two row sizes) that lie in the
+  // block from the plane's origin on, at most the source's dims[1]; its ROI must lie in them.
+  const long long rowBytes = std::max<long long>(a.GetRowStep(), ch * s * a.GetDim(0));
+  if (rowBytes > 0) {
+    const long long rows = origin < block ? (block - origin) / rowBytes : 0;
+    if (y0 + h > std::min<long long>(a.GetDim(1), rows)) return false;
+  }
+  if (w <= 0 || h <= 0) return true;
   const long long row = n >= 2 ? a.GetSteps()[1] : a.GetDim(0);
   for (long long y = 0; y < h; ++y)
     for (long long x = 0; x < w; ++x) {

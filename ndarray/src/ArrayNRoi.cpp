@@ -1,5 +1,6 @@
 #include <ndarray/ArrayN.h>
 
+#include <algorithm>
 #include <cstddef>
 
 #include <ndarray/Exception.h>
@@ -185,7 +186,31 @@ void ArrayN::GetLogicalPlane(int i, ArrayN& dst) const {
     Exception::Verify(first >= 0 && end2d <= block && endNd <= block, "plane index is out of range",
                       __FILE__, __LINE__, 0);
   }
+  // The view's memory is the source's first two extents from the plane's origin on, cut to the
+  // whole rows that lie in the block: where dims[1] counts stacked planes, the rows of the planes
+  // after this one would otherwise reach past its end. A ROI in rows that were cut is refused.
+  int viewRows = GetDim(1);
+  if (allocPtr != nullptr) {
+    const long long s = pixelSize;
+    const long long rowBytes = std::max<long long>(rowStep, ch * s * GetDim(0));
+    const long long block = static_cast<long long>(numEl) * s;
+    const long long origin =
+        (static_cast<const char*>(originPtr) - static_cast<const char*>(allocPtr)) +
+        static_cast<long long>(i) * planeStep;
+    if (rowBytes > 0) {
+      const long long fit = origin < block ? (block - origin) / rowBytes : 0;
+      if (fit < viewRows) viewRows = static_cast<int>(fit);
+    }
+    Exception::Verify(static_cast<long long>(GetStartingPoint(1)) + GetRoiSize(1) <= viewRows,
+                      "plane index is out of range", __FILE__, __LINE__, 0);
+  }
   dst = *this;
+  if (dimsNum >= 2 && viewRows != GetDim(1)) {
+    CVector2<int> d(dimsNum);
+    for (int k = 0; k < dimsNum; ++k) d[k] = dims[k];
+    d[1] = viewRows;
+    dst.dims = d;
+  }
   // A plane view is two-dimensional: an array of fewer dimensions gets the missing entries of
   // extent 1 (start 0), so that the view's vectors hold the two entries it reads.
   if (dimsNum < 2) {
@@ -204,7 +229,7 @@ void ArrayN::GetLogicalPlane(int i, ArrayN& dst) const {
     dst.roiSizes = rz;
   }
   dst.roi = Roi2d<int>{GetStartingPoint(0), GetStartingPoint(1), GetRoiSize(0), GetRoiSize(1)};
-  dst.memSize = Size2d<int>{GetDim(0), GetDim(1)};
+  dst.memSize = Size2d<int>{GetDim(0), viewRows};
   dst.originPtr = Advance(originPtr, static_cast<long long>(i) * planeStep);
   dst.dataPtr = Advance(dst.originPtr, static_cast<long long>(dst.roi.y) * rowStep +
                                            static_cast<long long>(ch) * pixelSize * dst.roi.x);

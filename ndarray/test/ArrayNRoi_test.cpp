@@ -322,6 +322,25 @@ TEST(ArrayNLogicalPlane, PlaneWhoseRoiWouldEndPastTheBlockIsRefused) {
   }
 }
 
+TEST(ArrayNLogicalPlane, ViewOfALaterStackedPlaneHoldsOnlyTheRowsLeftInTheBlock) {
+  // Regression (found by fuzzing): the view of plane 3 of a planar array built from a 2-D size
+  // took the source's whole stacked height (12 rows) from that plane's origin, 9 rows past the
+  // block, and a 2-D ROI there was accepted. Its memory now ends with the block.
+  ProbeArray a(ipp8u, Size2d<int>{8, 3}, P4);  // 96 bytes: dims (8, 12), planes of 24
+  ProbeArray dst(ipp8u, Vec({1}));
+  a.GetLogicalPlane(3, dst);
+  EXPECT_EQ(MemOf(dst), (std::vector<int>{8, 3}));
+  EXPECT_EQ(Values(dst.GetDims()), (std::vector<int>{8, 3}));
+  EXPECT_EQ(ThrownMessage([&] { dst.SetRoi(Roi2d<int>{3, 3, 4, 4}); }), Msg("Region size error"));
+  EXPECT_EQ(ThrownMessage([&] { dst.SetRoi(Vec({0, 1}), Vec({8, 3})); }), Msg("Dimension mismatch"));
+
+  // Plane 0 keeps the whole memory, as before; a ROI in the last plane's rows has no later view.
+  a.GetLogicalPlane(0, dst);
+  EXPECT_EQ(MemOf(dst), (std::vector<int>{8, 12}));
+  a.SetRoi(Roi2d<int>{0, 9, 8, 3});
+  EXPECT_EQ(ThrownMessage([&] { a.GetLogicalPlane(1, dst); }), Msg("plane index is out of range"));
+}
+
 TEST(ArrayNLogicalPlane, PlaneOfAOneDimensionalArrayHasTwoDimensions) {
   // Regression: the view claimed two dimensions while its vectors held one entry, so reading
   // dimension 1 ran past the vectors.
