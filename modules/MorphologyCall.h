@@ -11,6 +11,7 @@
 // otherwise each pass has a temporary of its result's size (and "full" one of the padded input).
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -50,38 +51,73 @@ inline int Members(const mxArray* nhood) {
   });
 }
 
-// A neighbourhood of one member (at the 0/1 mask's element `member`) as the package takes it: a
-// plain shift of the input, whatever the member's height and the values (a NaN is copied, where
-// a comparison would skip it); what comes from outside is `pad`.
-template <bool kDilate, typename T>
-void Shift(const ArrayNT<T>& input, const CVector2<int>& extents,
-           const ArrayNT<unsigned char>& nhood, int member, T pad, ArrayNT<T>& output) {
-  T* out = output.GetOriginPtr();
-  const int total = output.GetNumRoiEl();
-  // Dilation reads input[x - o], erosion input[x + o], o the member's offset from the centre.
-  const int nd = extents.GetSize();
-  CVector2<int> from(nd), to(nd), size(nd);
-  int rest = member;
-  bool centred = true, inside = true;
-  for (int d = 0; d < nd; ++d) {
-    const int dim = nhood.GetDim(d);
-    const int o = (rest % dim) - (dim - 1) / 2;
+// The offset of the one member of a neighbourhood argument from its centre ((size - 1) / 2) in
+// each of the image's nd dimensions, read from the argument itself: no packed mask is made. False
+// when the member lies off the centre in a dimension the image lacks, where it reaches nothing.
+// The values are checked as ReadNeighbourhood checks them.
+inline bool MemberOffsets(const mxArray* nhood, int nd, std::vector<int>& offsets) {
+  const std::size_t hd = _mx2nd_GetNumberOfDimensions(nhood);
+  const mwSize* dims = _mx2nd_GetDimensions(nhood);
+  const int n = ndmex::NumElements(nhood, "SE");
+  const int member = ndmex::WithElementType(_mx2nd_GetClassID(nhood), "SE", [&](auto zero) {
+    using E = decltype(zero);
+    const E* values = ndmex::Data<E>(nhood);
+    int found = n;
+    for (int i = 0; i < n; ++i) {
+      if (values[i] != E(0) && values[i] != E(1)) Fail("SE must contain only 0s and 1s");
+      if (values[i] != E(0) && found == n) found = i;
+    }
+    return found;
+  });
+  offsets.assign(static_cast<std::size_t>(nd), 0);
+  std::uint64_t rest = static_cast<std::uint64_t>(member);
+  bool reaches = true;
+  for (std::size_t d = 0; d < hd; ++d) {
+    const std::uint64_t dim = dims[d];
+    const int o = static_cast<int>(static_cast<std::int64_t>(rest % dim) -
+                                   static_cast<std::int64_t>((dim - 1) / 2));
     rest /= dim;
-    const int shift = kDilate ? o : -o;  // out[x] = input[x - shift]
-    centred = centred && shift == 0;
-    size[d] = extents[d] - (shift < 0 ? -shift : shift);
-    inside = inside && size[d] > 0;
-    to[d] = shift > 0 ? shift : 0;
-    from[d] = shift < 0 ? -shift : 0;
+    if (d < static_cast<std::size_t>(nd))
+      offsets[d] = o;
+    else
+      reaches = reaches && o == 0;
   }
-  if (centred) {  // the member is the centre: a copy, each element written once
-    std::memcpy(out, input.GetOriginPtr(), static_cast<std::size_t>(total) * sizeof(T));
+  return reaches;
+}
+
+// A neighbourhood of one member as the package takes it: a plain shift of the input (packed, of
+// the extents) into the output (packed, the same extents), whatever the member's height and the
+// values (a NaN is copied, where a comparison would skip it); what comes from outside is `pad`.
+template <bool kDilate, typename T>
+void Shift(const T* input, const CVector2<int>& extents, const mxArray* nhood, T pad, T* out) {
+  const int nd = extents.GetSize();
+  std::size_t total = 1;
+  for (int d = 0; d < nd; ++d) total *= static_cast<std::size_t>(extents[d]);
+  if (total == 0) return;
+  std::vector<int> offsets;
+  bool inside = MemberOffsets(nhood, nd, offsets);
+  // Dilation reads input[x - o], erosion input[x + o], o the member's offset from the centre.
+  bool centred = true;
+  for (int d = 0; d < nd; ++d) {
+    const int shift = kDilate ? offsets[d] : -offsets[d];  // out[x] = input[x - shift]
+    offsets[d] = shift;
+    centred = centred && shift == 0;
+    inside = inside && (shift < 0 ? -shift : shift) < extents[d];
+  }
+  if (centred && inside) {  // the member is the centre: a copy, each element written once
+    std::memcpy(out, input, total * sizeof(T));
     return;
   }
   std::fill(out, out + total, pad);
   if (!inside) return;
-  imageops::CopyBox(input.GetOriginPtr(), extents, from, out, extents, to, size,
-                    static_cast<int>(sizeof(T)));
+  CVector2<int> from(nd), to(nd), size(nd);
+  for (int d = 0; d < nd; ++d) {
+    const int shift = offsets[d];
+    size[d] = extents[d] - (shift < 0 ? -shift : shift);
+    to[d] = shift > 0 ? shift : 0;
+    from[d] = shift < 0 ? -shift : 0;
+  }
+  imageops::CopyBox(input, extents, from, out, extents, to, size, static_cast<int>(sizeof(T)));
 }
 
 // One pass of shape "same": output = the operation on input (same extents) by the part, read for
@@ -89,17 +125,11 @@ void Shift(const ArrayNT<T>& input, const CVector2<int>& extents,
 template <bool kDilate, typename T>
 void SamePass(const ArrayNT<T>& input, const CVector2<int>& extents,
               const ndmex::StructuringPart& part, T pad, ArrayNT<T>& output) {
-  const ArrayNT<unsigned char> nhood = ndmex::ReadNeighbourhood(part.nhood, "SE", extents);
   if (part.single) {
-    const unsigned char* m = nhood.GetOriginPtr();
-    const int n = nhood.GetNumRoiEl();
-    int member = 0;
-    while (member < n && m[member] == 0) ++member;
-    if (member < n) {
-      Shift<kDilate>(input, extents, nhood, member, pad, output);
-      return;
-    }
+    Shift<kDilate>(input.GetOriginPtr(), extents, part.nhood, pad, output.GetOriginPtr());
+    return;
   }
+  const ArrayNT<unsigned char> nhood = ndmex::ReadNeighbourhood(part.nhood, "SE", extents);
   if (part.heights == nullptr) {
     if constexpr (kDilate) {
       imageops::Dilate(input, nhood, output, pad);
@@ -181,6 +211,10 @@ void Call(int nlhs, mxArray** plhs, int nrhs, const mxArray** prhs) {
         // Logical values are bytes of 0 and 1: erosion's identity is 1, dilation's 0.
         const T pad = kDilate ? imageops::DilationIdentity<T>()
                               : classId == kLogical ? T(1) : imageops::ErosionIdentity<T>();
+        if (parts[0].single) {  // a shift or a copy: no views needed
+          Shift<kDilate>(Data<T>(prhs[0]), extents, parts[0].nhood, pad, Data<T>(plhs[0]));
+          return;
+        }
         ArrayNT<T> result = ArrayView<T>(plhs[0], "A");
         SamePass<kDilate>(ArrayView<T>(prhs[0], "A"), extents, parts[0], pad, result);
       }

@@ -1,8 +1,8 @@
 % The outputs the modules make as arrays of the host's own (their elements written by the module
 % alone, neither cleared nor copied on return): class, size and values for every class a module
 % gives back, at the empty, 1 x 1, 2-D, N-D and large (huge-page) sizes; a new output shares
-% nothing with the inputs or with earlier results; and calls that fail after making their outputs
-% leave no memory behind.
+% nothing with the inputs or with earlier results; and neither calls that succeed nor calls that
+% fail after making their outputs leave memory behind.
 function test_outputs ()
   rand ("seed", 5);
   classes = {"logical", "uint8", "uint16", "int16", "single", "double"};
@@ -35,6 +35,16 @@ function test_outputs ()
     expect_equal (s3, i3, "ind2sub 3");
     expect_equal (nd_sub2ind (dims, s1, s2, s3), ind, "sub2ind");
   end
+
+  % 200 calls that succeed, their 8 MB outputs dropped at once: none is left behind.
+  A = zeros (1024, 1024);
+  before = vm_size_kib ();
+  for k = 1:200
+    B = nd_imdilate (A, true);
+  end
+  clear B
+  kept = vm_size_kib () - before;
+  assert (kept < 64 * 1024, "200 calls left %d KiB behind", kept);
 
   % 200 calls that fail after making three 8 MB outputs (huge-page advised) each: the host's
   % address space does not grow by their size.

@@ -76,7 +76,9 @@ end
 for cls = {'single', 'double'}
   A = random_array(cls{1}, [9 8 3]);
   A(rand(size(A)) > 0.7) = NaN;
-  for n = {logical([0 0 1]), logical([0 1; 0 0]), true, cat(3, false(2), [0 0; 0 1])}
+  % (The last one reaches nothing: it lies beyond A's rows.)
+  for n = {logical([0 0 1]), logical([0 1; 0 0]), true, cat(3, false(2), [0 0; 0 1]), ...
+           logical([1 zeros(1, 20)])'}
     for s = shapes
       compare(A, n{1}, s{1}, 'one member, NaN');
       compare(A, strel('arbitrary', n{1}), s{1}, 'one member, NaN, flat strel');

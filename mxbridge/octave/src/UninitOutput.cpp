@@ -2,11 +2,13 @@
 // for the module to write. Octave copies an array made by mxCreateNumericArray (or its Uninit
 // form) into a fresh zero-filled array of its own when the module returns it; an array it already
 // owns (a result of mexCallMATLAB) goes back as it is. So the storage is made here the way Octave's
-// own Array<T> makes it (its allocator, its constructor from a pointer) without clearing it, is
-// wrapped as an octave_value, and passes once through `builtin ("full", x)`: the answer is an
-// mxArray of the mex context (freed by it when the call fails), sharing that storage, and once
-// the wrapper here is gone nobody else holds it, so the module may write through its data. The
-// module's first write is the first touch of the pages; blocks of kHugeAdviceBytes and more are
+// own Array<T> makes it (its allocator, its constructor from a pointer) without clearing it, and
+// is wrapped as an octave_value in an mxArray: Octave takes the value of such an array as it is.
+// The answer is kept by a 1 x 1 cell made by mxCreateCellMatrix, which the mex context owns and
+// deletes, with its element, when the call ends: after Octave has taken the module's outputs as
+// values on success, and on an error. Nobody else holds the storage, so the module may write
+// through its data. (Passing the wrapper through `builtin ("full", x)` also gives an mxArray of
+// the context, at the cost of two function look-ups, about 4 us a call.) The module's first write is the first touch of the pages; blocks of kHugeAdviceBytes and more are
 // advised to huge pages on their 2 MiB-aligned interior.
 //
 // These are Octave's internals (oct.h, mxarray.h), not the mex API: Octave 7 has them (the public
@@ -139,13 +141,14 @@ MXOCTAVE_API mxArray* mxoctave_CreateUninitArray(std::uint64_t ndim, const std::
   const octave_value value = Uninitialised(classId, dv);
   if (value.is_undefined()) return nullptr;
   // The storage is shared with `value` until this scope ends: the answer's data is written only
-  // after that, by the caller.
-  std::unique_ptr<mxArray> wrapped(new mxArray(true, value));
-  std::unique_ptr<mxArray, void (*)(mxArray*)> name(mxCreateString("full"), mxDestroyArray);
-  mxArray* in[2] = {name.get(), wrapped.get()};
-  mxArray* out[1] = {nullptr};
-  if (mexCallMATLAB(1, out, 2, in, "builtin") != 0) return nullptr;
-  return out[0];
+  // after that, by the caller. The answer is kept by a 1 x 1 cell of the mex context, which
+  // deletes it when the context ends: after the host has taken the module's outputs as values,
+  // or on an error.
+  mxArray* keeper = mxCreateCellMatrix(1, 1);
+  if (keeper == nullptr) return nullptr;
+  mxArray* answer = new mxArray(true, value);
+  mxSetCell(keeper, 0, answer);
+  return answer;
 #else
   static_cast<void>(ndim);
   static_cast<void>(dims);
