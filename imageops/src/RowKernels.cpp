@@ -1,5 +1,7 @@
 #include "RowKernels.h"
 
+#include "InstructionSet.h"
+
 namespace imageops {
 namespace detail {
 namespace {
@@ -38,8 +40,7 @@ IMAGEOPS_ROW_LOOPS(Avx2, __attribute__((target("avx2"))))
 template <typename T, typename P>
 RowKernels<T> Choose() {
 #if defined(IMAGEOPS_ROW_AVX2)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2"))
+  if (ChosenInstructionSet() >= InstructionSet::kAvx2)
     return {StartAvx2<T, P>, PairAvx2<T, P>, FoldAvx2<T, P>, Fold3Avx2<T, P>};
 #endif
   return {StartBase<T, P>, PairBase<T, P>, FoldBase<T, P>, Fold3Base<T, P>};

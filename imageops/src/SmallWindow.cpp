@@ -1,14 +1,21 @@
 #include "SmallWindow.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include <blockpar/blockpar.h>
 #include <imageops/Morphology.h>
 
+#include "InstructionSet.h"
 #include "RowKernels.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(_WIN32)
+#include <immintrin.h>
+#endif
 
 namespace imageops {
 namespace detail {
@@ -199,6 +206,191 @@ IMAGEOPS_WINDOW_LOOPS(Avx2, __attribute__((target("avx2"))), 32)
 
 #undef IMAGEOPS_WINDOW_LOOPS
 
+#if defined(IMAGEOPS_WINDOW_AVX2)
+// The box and cross passes of 2 and 4 rows for float, written with AVX2 intrinsics: the compiler's
+// own vectorisation of the loops above keeps one pointer per member read
+// (18 for the box), more than there are registers, and spills them in every iteration; these read
+// each input row at one base and constant offsets. Pick(acc, v) is max(v, acc) (min for the
+// minimum), whose answer is its second operand unless v beats acc: a NaN v never wins, exactly
+// MaxPick/MinPick, so the chains are those of the loops above, seeded as floating-point types
+// always are. A row shorter than a vector takes the loops above.
+//   SUFFIX, TARGET: the names' suffix and the instruction set; V, WIDTH: the vector type and its
+//   floats; LOAD, STORE, MAX, MIN, SET1: its intrinsics; NARROW(Box, R): the narrower pass.
+#define IMAGEOPS_F32_PASSES(SUFFIX, TARGET, V, WIDTH, LOAD, STORE, MAX, MIN, SET1, NARROW)          \
+  template <bool Maximum>                                                                         \
+  __attribute__((target(TARGET), always_inline)) inline V Pick##SUFFIX(V acc, V v) {              \
+    return Maximum ? MAX(v, acc) : MIN(v, acc);                                                   \
+  }                                                                                               \
+  /* Row a over columns i - 1 .. i + 1, from the seed; c is its column i. */                      \
+  template <bool Maximum>                                                                         \
+  __attribute__((target(TARGET), always_inline)) inline V Three##SUFFIX(                          \
+      const float* a, std::ptrdiff_t i, V c, V s) {                                               \
+    return Pick##SUFFIX<Maximum>(                                                                 \
+        Pick##SUFFIX<Maximum>(Pick##SUFFIX<Maximum>(s, LOAD(a + i - 1)), c), LOAD(a + i + 1));    \
+  }                                                                                               \
+  /* R output rows (2 or 4) of the box or the cross over the inner columns. */                    \
+  template <bool Maximum, bool Box, int R>                                                        \
+  __attribute__((target(TARGET))) void PassF32##SUFFIX(float* const* o, const float* const* a,    \
+                                                       int n, float s) {                          \
+    if (n - 2 < WIDTH) return NARROW(Box, R)(o, a, n, s);                                         \
+    const InnerSpans sp(n, WIDTH);                                                                \
+    const V seed = SET1(s);                                                                       \
+    float* const o0 = o[0];                                                                       \
+    float* const o1 = o[1];                                                                       \
+    float* const o2 = o[R == 4 ? 2 : 0];                                                          \
+    float* const o3 = o[R == 4 ? 3 : 0];                                                          \
+    const float* const a0 = a[0];                                                                 \
+    const float* const a1 = a[1];                                                                 \
+    const float* const a2 = a[2];                                                                 \
+    const float* const a3 = a[3];                                                                 \
+    const float* const a4 = a[R == 4 ? 4 : 0];                                                    \
+    const float* const a5 = a[R == 4 ? 5 : 0];                                                    \
+    for (int k = 0; k < sp.count; ++k) {                                                          \
+      for (std::ptrdiff_t i = sp.begin[k]; i < sp.end[k]; i += WIDTH) {                           \
+        const V c0 = LOAD(a0 + i), c1 = LOAD(a1 + i), c2 = LOAD(a2 + i), c3 = LOAD(a3 + i);       \
+        if (Box) {                                                                                \
+          /* h_k: row k over three columns; output row j: h_j .. h_j+2, from shared pairs. */     \
+          const V h0 = Three##SUFFIX<Maximum>(a0, i, c0, seed);                                   \
+          const V h1 = Three##SUFFIX<Maximum>(a1, i, c1, seed);                                   \
+          const V h2 = Three##SUFFIX<Maximum>(a2, i, c2, seed);                                   \
+          const V h3 = Three##SUFFIX<Maximum>(a3, i, c3, seed);                                   \
+          const V p12 = Pick##SUFFIX<Maximum>(h1, h2);                                            \
+          STORE(o0 + i, Pick##SUFFIX<Maximum>(h0, p12));                                          \
+          STORE(o1 + i, Pick##SUFFIX<Maximum>(p12, h3));                                          \
+          if (R == 4) {                                                                           \
+            const V h4 = Three##SUFFIX<Maximum>(a4, i, LOAD(a4 + i), seed);                       \
+            const V h5 = Three##SUFFIX<Maximum>(a5, i, LOAD(a5 + i), seed);                       \
+            const V p34 = Pick##SUFFIX<Maximum>(h3, h4);                                          \
+            STORE(o2 + i, Pick##SUFFIX<Maximum>(h2, p34));                                        \
+            STORE(o3 + i, Pick##SUFFIX<Maximum>(p34, h5));                                        \
+          }                                                                                       \
+        } else {                                                                                  \
+          /* Output row j: row j + 1 over three columns, then the centres of rows j, j + 2. */    \
+          STORE(o0 + i, Pick##SUFFIX<Maximum>(                                                    \
+                            Pick##SUFFIX<Maximum>(Three##SUFFIX<Maximum>(a1, i, c1, seed), c0),   \
+                            c2));                                                                 \
+          STORE(o1 + i, Pick##SUFFIX<Maximum>(                                                    \
+                            Pick##SUFFIX<Maximum>(Three##SUFFIX<Maximum>(a2, i, c2, seed), c1),   \
+                            c3));                                                                 \
+          if (R == 4) {                                                                           \
+            const V c4 = LOAD(a4 + i), c5 = LOAD(a5 + i);                                         \
+            STORE(o2 + i, Pick##SUFFIX<Maximum>(                                                  \
+                              Pick##SUFFIX<Maximum>(Three##SUFFIX<Maximum>(a3, i, c3, seed), c2), \
+                              c4));                                                               \
+            STORE(o3 + i, Pick##SUFFIX<Maximum>(                                                  \
+                              Pick##SUFFIX<Maximum>(Three##SUFFIX<Maximum>(a4, i, c4, seed), c3), \
+                              c5));                                                               \
+          }                                                                                       \
+        }                                                                                         \
+      }                                                                                           \
+    }                                                                                             \
+  }
+
+// The loops above for float, as the passes of the vector width below fall back to them.
+template <bool Maximum, bool Box, int R>
+__attribute__((target("avx2"))) void GenericF32(float* const* o, const float* const* a, int n,
+                                                float s) {
+  using P = std::conditional_t<Maximum, MaxPick<float>, MinPick<float>>;
+  if (Box)
+    return R == 4 ? Box4Avx2<float, P, true>(o, a, n, s) : Box2Avx2<float, P, true>(o, a, n, s);
+  return R == 4 ? Cross4Avx2<float, P, true>(o, a, n, s) : Cross2Avx2<float, P, true>(o, a, n, s);
+}
+
+#define IMAGEOPS_F32_GENERIC(Box, R) GenericF32<Maximum, Box, R>
+#define IMAGEOPS_LOAD8(p) _mm256_loadu_ps(p)
+#define IMAGEOPS_STORE8(p, v) _mm256_storeu_ps(p, v)
+IMAGEOPS_F32_PASSES(Avx2, "avx2", __m256, 8, IMAGEOPS_LOAD8, IMAGEOPS_STORE8, _mm256_max_ps,
+                    _mm256_min_ps, _mm256_set1_ps, IMAGEOPS_F32_GENERIC)
+#undef IMAGEOPS_F32_GENERIC
+#undef IMAGEOPS_LOAD8
+#undef IMAGEOPS_STORE8
+#undef IMAGEOPS_F32_PASSES
+
+// AVX-512, float: whole rows, the edge columns included, in vectors of 16 from column 0 (rows are
+// aligned as their array is), so that no load splits a cache line where the rows are aligned: the
+// neighbours along the row come from the vectors before and after by lane shifts (valignd), the
+// row's outside and the lanes past its end reading as the identity (masked loads and stores for
+// the last vector). The chains are those of the loops above; the edge columns fold their members
+// in another order, which can change only the sign of a zero result (as Edges can).
+#define IMAGEOPS_512 __attribute__((target("avx512f"), always_inline)) inline
+
+// Here and below the masked forms with every lane set: the plain ones pass GCC an undefined
+// vector it warns about.
+template <bool Maximum>
+IMAGEOPS_512 __m512 Pick512(__m512 acc, __m512 v) {
+  return Maximum ? _mm512_mask_max_ps(v, static_cast<__mmask16>(-1), v, acc)
+                 : _mm512_mask_min_ps(v, static_cast<__mmask16>(-1), v, acc);
+}
+
+// Columns j .. j + 15 of a row of n, the lanes past its end the identity.
+IMAGEOPS_512 __m512 Load512(const float* row, int j, int n, __m512 identity) {
+  if (j + 16 <= n) return _mm512_loadu_ps(row + j);
+  if (j >= n) return identity;
+  return _mm512_mask_loadu_ps(identity, static_cast<__mmask16>((1u << (n - j)) - 1), row + j);
+}
+
+IMAGEOPS_512 void Store512(float* row, int j, int n, __m512 v) {
+  if (j + 16 <= n)
+    _mm512_storeu_ps(row + j, v);
+  else
+    _mm512_mask_storeu_ps(row + j, static_cast<__mmask16>((1u << (n - j)) - 1), v);
+}
+
+// One input row's vectors before, at and after the output columns.
+struct Row512 {
+  __m512 before, at, after;
+};
+
+// The row over three columns, from the seed.
+template <bool Maximum>
+IMAGEOPS_512 __m512 Three512(const Row512& r, __m512 seed) {
+  const __m512i before = _mm512_castps_si512(r.before), at = _mm512_castps_si512(r.at);
+  const __m512i after = _mm512_castps_si512(r.after);
+  const __mmask16 all = static_cast<__mmask16>(-1);
+  const __m512 left = _mm512_castsi512_ps(_mm512_mask_alignr_epi32(at, all, at, before, 15));
+  const __m512 right = _mm512_castsi512_ps(_mm512_mask_alignr_epi32(at, all, after, at, 1));
+  return Pick512<Maximum>(Pick512<Maximum>(Pick512<Maximum>(seed, left), r.at), right);
+}
+
+#undef IMAGEOPS_512
+
+// R output rows (1, 2 or 4) of the box or the cross from input rows a[0 .. R + 2).
+template <bool Maximum, bool Box, int R>
+__attribute__((target("avx512f"))) void RowsF32Avx512(float* const* o, const float* const* a,
+                                                      int n, float s) {
+  const __m512 seed = _mm512_set1_ps(s);
+  const __m512 identity =
+      _mm512_set1_ps(Maximum ? DilationIdentity<float>() : ErosionIdentity<float>());
+  constexpr int kIn = R + 2;
+  Row512 r[kIn];
+  for (int k = 0; k < kIn; ++k) r[k] = {identity, Load512(a[k], 0, n, identity), identity};
+  for (int j = 0; j < n; j += 16) {
+    for (int k = 0; k < kIn; ++k) r[k].after = Load512(a[k], j + 16, n, identity);
+    if (Box) {
+      __m512 h[kIn];
+      for (int k = 0; k < kIn; ++k) h[k] = Three512<Maximum>(r[k], seed);
+      if (R == 1) {
+        Store512(o[0], j, n, Pick512<Maximum>(Pick512<Maximum>(h[0], h[1]), h[2]));
+      } else {
+        // Output row q: h_q .. h_q+2, from the pairs (h_q+1, h_q+2) shared by two rows.
+        for (int q = 0; q < R; q += 2) {
+          const __m512 pair = Pick512<Maximum>(h[q + 1], h[q + 2]);
+          Store512(o[q], j, n, Pick512<Maximum>(h[q], pair));
+          Store512(o[q + 1], j, n, Pick512<Maximum>(pair, h[q + 3]));
+        }
+      }
+    } else {
+      // Output row q: row q + 1 over three columns, then the centres of rows q and q + 2.
+      for (int q = 0; q < R; ++q)
+        Store512(o[q], j, n,
+                 Pick512<Maximum>(Pick512<Maximum>(Three512<Maximum>(r[q + 1], seed), r[q].at),
+                                  r[q + 2].at));
+    }
+    for (int k = 0; k < kIn; ++k) r[k] = {r[k].at, r[k].after, identity};
+  }
+}
+#endif
+
 // One pass's loop: output rows o[0 .. r), input rows a[0 .. r + 2) (9 member rows for the taps).
 template <typename T>
 using PassLoop = void (*)(T* const* o, const T* const* a, int n, T s);
@@ -209,6 +401,7 @@ struct WindowLoops {
   PassLoop<T> box[3];
   PassLoop<T> cross[3];
   PassLoop<T> taps;
+  bool wholeRows = false;  // the box and cross loops write the edge columns too
 };
 
 // Seeded or not: a type without NaN whose padding is the identity needs no seed (floating-point
@@ -217,11 +410,23 @@ template <typename T, typename P, bool Seeded>
 WindowLoops<T> Choose() {
   constexpr bool S = Seeded || !std::numeric_limits<T>::is_integer;
 #if defined(IMAGEOPS_WINDOW_AVX2)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2"))
+  if (ChosenInstructionSet() >= InstructionSet::kAvx2) {
+    if constexpr (std::is_same<T, float>::value) {
+      constexpr bool M = P::kMaximum;
+      if (ChosenInstructionSet() >= InstructionSet::kAvx512)
+        return {{RowsF32Avx512<M, true, 1>, RowsF32Avx512<M, true, 2>, RowsF32Avx512<M, true, 4>},
+                {RowsF32Avx512<M, false, 1>, RowsF32Avx512<M, false, 2>,
+                 RowsF32Avx512<M, false, 4>},
+                TapsAvx2<T, P, S>,
+                true};
+      return {{Box1Avx2<T, P, S>, PassF32Avx2<M, true, 2>, PassF32Avx2<M, true, 4>},
+              {Cross1Avx2<T, P, S>, PassF32Avx2<M, false, 2>, PassF32Avx2<M, false, 4>},
+              TapsAvx2<T, P, S>};
+    }
     return {{Box1Avx2<T, P, S>, Box2Avx2<T, P, S>, Box4Avx2<T, P, S>},
             {Cross1Avx2<T, P, S>, Cross2Avx2<T, P, S>, Cross4Avx2<T, P, S>},
             TapsAvx2<T, P, S>};
+  }
 #endif
   return {{Box1Base<T, P, S>, Box2Base<T, P, S>, Box4Base<T, P, S>},
           {Cross1Base<T, P, S>, Cross2Base<T, P, S>, Cross4Base<T, P, S>},
@@ -346,11 +551,12 @@ void RunRows(const WindowPass<T>& p, std::int64_t first, std::int64_t last) {
         }
       }
     }
+    const bool edgesDone = loops.wholeRows && p.shape != Shape::Other;
     for (int k = 0; k < r; ++k) {
-      if (p.n > 2)
-        Edges<T, P>(outs[k], &rows[k], p.n, p.left, p.right, p.pad);
-      else
+      if (p.n <= 2)
         NarrowRow<T, P>(outs[k], &rows[k], p.n, p.window, p.pad);
+      else if (!edgesDone)
+        Edges<T, P>(outs[k], &rows[k], p.n, p.left, p.right, p.pad);
     }
     at += r;
   }

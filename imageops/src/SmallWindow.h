@@ -31,9 +31,11 @@ bool FitsWindow3x3(bool dilate, const ArrayNT<unsigned char>& kernel, const CVec
 /// row (the two edge columns apart), and whole vectors only (a row's last vector overlaps the one
 /// before it). Integer types with the identity as padding skip the seed of each chain. Rows that
 /// are a multiple of 4 KiB keep four rows per pass: ten streams fit the 12-way L1 measured here,
-/// and two rows per pass were slower. The loops are chosen once per process: AVX2 where the CPU
-/// has it, the baseline elsewhere and on Windows. The rows are split into up to 8 slabs run as
-/// block tasks.
+/// and two rows per pass were slower. The loops are chosen once per process (ChosenInstructionSet):
+/// AVX2 where the CPU has it, the baseline elsewhere and on Windows; with AVX-512, float takes
+/// whole rows from column 0, the edge columns included, the neighbours along a row shifted in from
+/// the vectors on either side, so that no load straddles a cache line where the rows are aligned.
+/// The rows are split into up to 8 slabs run as block tasks.
 template <typename T>
 void MorphologyWindow3x3(bool maximum, const ArrayNT<T>& in, ArrayNT<T>& out,
                          const Window3x3& window, T pad);

@@ -11,6 +11,7 @@
 #include <blockpar/blockpar.h>
 
 #include "ArrayChecks.h"
+#include "InstructionSet.h"
 #include "RowSlabs.h"
 
 namespace imageops {
@@ -135,8 +136,7 @@ struct FoldLoops {
 template <typename T, bool kMax>
 FoldLoops<T, kMax> ChooseLoops() {
 #if defined(IMAGEOPS_WEIGHTED_AVX2)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2"))
+  if (detail::ChosenInstructionSet() >= detail::InstructionSet::kAvx2)
     return {{FoldAvx2<T, false, kMax>, FoldAvx2<T, true, kMax>}};
 #endif
   return {{FoldBase<T, false, kMax>, FoldBase<T, true, kMax>}};

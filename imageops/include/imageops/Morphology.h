@@ -41,7 +41,7 @@ namespace imageops {
 /// and element, over contiguous memory with no bounds test (the outside of a row reads as the
 /// identity). So a line of any length costs a few comparisons per element, and a disk of
 /// diameter 15 (15 chords of 5 distinct lengths) about 25. The row loops are chosen once per
-/// process: AVX2 where the CPU has it, the baseline elsewhere and on Windows. The rows are split
+/// process (see "Vector instructions" below). The rows are split
 /// into slabs along the last dimension, run as block tasks of one CTOperation whose failures
 /// travel through a shared CTOp error code. A neighbourhood within 3 x 3 x 3 that reaches along
 /// dimension 2 runs as one fused pass over the volume instead: every output row is made from the
@@ -54,7 +54,15 @@ namespace imageops {
 /// array's size). A neighbourhood whose members all lie in a 3 x 3 window of dimensions 0 and 1
 /// (box, cross or any other subset; arrays of two or more dimensions, plane by plane) takes a
 /// shorter path: several output rows per pass straight from the input rows they share (about 5
-/// comparisons per element for the box and the cross, 9 for other subsets), with no cache of rows.
+/// comparisons per element for the box and the cross, 9 for other subsets), with no cache of rows;
+/// for float, with AVX-512, whole rows of 16 lanes per instruction, the neighbours along the row
+/// taken from the vectors on either side.
+///
+/// Vector instructions: chosen once per process, the widest the CPU has among the baseline, AVX2
+/// and AVX-512 (x86-64 with GCC or Clang; the baseline elsewhere and on Windows). The environment
+/// variable IMAGEOPS_ISA ("baseline", "avx2" or "avx512"), set before the process starts, caps the
+/// choice: the results are the same on every path (where +0 and -0 tie, the sign of the zero may
+/// differ), so this serves tests and comparisons.
 ///
 /// Available for every integer type of 8 to 64 bits, float and double (IsImageType<T>).
 template <typename T>
