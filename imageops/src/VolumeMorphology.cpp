@@ -1,5 +1,7 @@
 #include "VolumeMorphology.h"
 
+#include "InstructionSet.h"
+
 #if defined(IMAGEOPS_VOLUME_AVX2)
 #include <immintrin.h>
 
@@ -19,11 +21,7 @@ bool FitsVolumePass(const CVector2<int>& extents) {
 
 bool VolumeUsesAvx2() {
 #if defined(IMAGEOPS_VOLUME_AVX2)
-  static const bool avx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return avx2;
+  return ChosenInstructionSet() >= InstructionSet::kAvx2;
 #else
   return false;
 #endif

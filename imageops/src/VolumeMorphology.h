@@ -41,7 +41,8 @@ namespace detail {
 /// output rows read are combined once, and only one row per input row (a ring) goes through L1.
 bool FitsVolumePass(const CVector2<int>& extents);
 
-/// True where the AVX2 loops may run (x86-64 with GCC or Clang, not Windows, a CPU with AVX2).
+/// True where the AVX2 loops run: x86-64 with GCC or Clang, not Windows, a CPU with AVX2, and no
+/// IMAGEOPS_ISA=baseline in the environment (ChosenInstructionSet).
 bool VolumeUsesAvx2();
 
 // The operations: Apply keeps acc where v does not beat it (so a NaN v never wins), Clean turns
