@@ -105,6 +105,14 @@ struct Rows2 {
   unsigned char *__restrict rNew1, *__restrict rNew2, *__restrict outA, *__restrict outB;
 };
 
+// The rows of a step of a pair of slices: input row y + 1 of the 4 slices read, the ring rows of
+// rows y - 1 and y of each output slice, the new ring rows and the output rows.
+struct Pair1 {
+  const unsigned char *__restrict s0, *__restrict s1, *__restrict s2, *__restrict s3;
+  const unsigned char *__restrict a0, *__restrict a1, *__restrict b0, *__restrict b1;
+  unsigned char *__restrict aNew, *__restrict bNew, *__restrict outA, *__restrict outB;
+};
+
 // An output vector: the line along dimension 0 of c (the lanes across its boundaries before and
 // after), then `add` where the neighbourhood has more members, then the padding where it is not
 // the identity.
@@ -168,6 +176,20 @@ IMAGEOPS_AVX2 void Ball6At(const Rows2& r, int o, __m256i& first, __m256i& secon
   addB = Pick<Maximum>(Pick<Maximum>(first, Load(r.b2 + o)), w1);
 }
 
+// The box of a pair of slices at offset o: the lines along dimension 2 of input row y + 1 for
+// both output slices (the middle slices' extreme serves both; kept in the rings), then with
+// rows y - 1 and y from the rings, the lines along dimensions 2 and 1 of both output rows.
+template <bool Maximum>
+IMAGEOPS_AVX2 void PairAt(const Pair1& r, int o, __m256i& first, __m256i& second) {
+  const __m256i middle = Pick<Maximum>(Load(r.s1 + o), Load(r.s2 + o));
+  const __m256i za = Pick<Maximum>(Load(r.s0 + o), middle);
+  const __m256i zb = Pick<Maximum>(middle, Load(r.s3 + o));
+  Store(r.aNew + o, za);
+  Store(r.bNew + o, zb);
+  first = Pick<Maximum>(Pick<Maximum>(Load(r.a0 + o), Load(r.a1 + o)), za);
+  second = Pick<Maximum>(Pick<Maximum>(Load(r.b0 + o), Load(r.b1 + o)), zb);
+}
+
 // The neighbourhoods of the steps.
 enum Kind { kBox, kBall18, kBall6 };
 
@@ -182,9 +204,16 @@ IMAGEOPS_AVX2 void At(const Rows2& r, int o, __m256i& first, __m256i& second, __
     Ball6At<Maximum>(r, o, first, second, addA, addB);
 }
 
-// One step: output rows y and y + 1 in one loop over the row.
-template <bool Maximum, bool Padded, int K>
-IMAGEOPS_AVX2 void Step(const Rows2& r, __m256i identity, __m256i pad, int n) {
+template <bool Maximum, int K>
+IMAGEOPS_AVX2 void At(const Pair1& r, int o, __m256i& first, __m256i& second, __m256i& addA,
+                      __m256i& addB) {
+  PairAt<Maximum>(r, o, first, second);
+  addA = addB = first;  // nothing to add: Emit ignores them
+}
+
+// One step: two output rows (rows y and y + 1, or row y of two slices) in one loop over the row.
+template <bool Maximum, bool Padded, int K, typename Rows>
+IMAGEOPS_AVX2 void Step(const Rows& r, __m256i identity, __m256i pad, int n) {
   constexpr bool Add = K != kBox;
   __m256i cA, cB, addA, addB;
   At<Maximum, K>(r, 0, cA, cB, addA, addB);
@@ -251,9 +280,52 @@ __attribute__((target("avx2"))) void SliceOf(const Rows2Slice& a) {
   }
 }
 
+// Rows [y0, y1) of a pair of output slices: the ring rows of input rows y0 - 1 and y0 first,
+// then one step per row. Rows outside the slice and slices outside the volume read as the
+// identity row.
+template <bool Maximum, bool Padded>
+__attribute__((target("avx2"))) void PairOf(const PairSlice& a) {
+  using U = const unsigned char*;
+  const std::ptrdiff_t n0 = a.n0;
+  auto row = [&a, n0](int k, int r) -> U {
+    return r >= 0 && r < a.n1 && a.slice[k] ? a.slice[k] + r * n0 : a.identityRow;
+  };
+  unsigned char* ringA[3] = {a.ring[0], a.ring[1], a.ring[2]};
+  unsigned char* ringB[3] = {a.ring[3], a.ring[4], a.ring[5]};
+  for (int i = 0; i < 2; ++i) {
+    const int y = a.y0 - 1 + i;
+    const U s0 = row(0, y), s1 = row(1, y), s2 = row(2, y), s3 = row(3, y);
+    for (int o = 0; o < a.n0; o += 32) {
+      const __m256i middle = Pick<Maximum>(Load(s1 + o), Load(s2 + o));
+      Store(ringA[i] + o, Pick<Maximum>(Load(s0 + o), middle));
+      Store(ringB[i] + o, Pick<Maximum>(middle, Load(s3 + o)));
+    }
+  }
+  const __m256i identity = _mm256_set1_epi8(static_cast<char>(a.identity));
+  const __m256i pad = _mm256_set1_epi8(static_cast<char>(a.pad));
+  for (int y = a.y0; y < a.y1; ++y) {
+    const U s0 = row(0, y + 1), s1 = row(1, y + 1), s2 = row(2, y + 1), s3 = row(3, y + 1);
+    const Pair1 r = {s0,       s1,       s2,       s3,       ringA[0],          ringA[1],
+                     ringB[0], ringB[1], ringA[2], ringB[2], a.out[0] + y * n0, a.out[1] + y * n0};
+    Step<Maximum, Padded, kBox>(r, identity, pad, a.n0);
+    unsigned char* oldest = ringA[0];
+    ringA[0] = ringA[1], ringA[1] = ringA[2], ringA[2] = oldest;
+    oldest = ringB[0];
+    ringB[0] = ringB[1], ringB[1] = ringB[2], ringB[2] = oldest;
+  }
+}
+
 #undef IMAGEOPS_AVX2
 
 }  // namespace
+
+void PairSliceU8(bool maximum, const PairSlice& args) {
+  const bool padded = args.pad != args.identity;
+  using F = void (*)(const PairSlice&);
+  static const F pairs[2][2] = {{PairOf<false, false>, PairOf<false, true>},
+                                {PairOf<true, false>, PairOf<true, true>}};
+  pairs[maximum][padded](args);
+}
 
 void Rows2SliceU8(bool maximum, int members, const Rows2Slice& args) {
   const bool padded = args.pad != args.identity;

@@ -36,9 +36,12 @@ namespace detail {
 /// CTOperation, each writing its own slices. The loops are chosen once per process: AVX2 where
 /// the CPU has it, the baseline elsewhere and on Windows.
 /// With AVX2, u8 rows of a multiple of 32 elements take the box, the 18- and the 6-neighbourhood in
-/// steps of two output rows, one loop over the row per step (Rows2U8): the lines along
+/// steps of two output rows, one loop over the row per step (Rows2SliceU8): the lines along
 /// dimensions 2 and 1 and the shifts along dimension 0 stay in registers, the pairs of rows both
 /// output rows read are combined once, and only one row per input row (a ring) goes through L1.
+/// The 3 x 3 x 3 box goes two slices at a time instead (PairSliceU8), one row of each per step:
+/// each input row is then loaded for two output slices, 2 input loads per output element in
+/// place of 3, which is what the step's time follows once the slices no longer fit in L1.
 bool FitsVolumePass(const CVector2<int>& extents);
 
 /// True where the AVX2 loops run: x86-64 with GCC or Clang, not Windows, a CPU with AVX2, and no
@@ -197,6 +200,22 @@ struct Rows2Slice {
   unsigned char pad, identity;
 };
 void Rows2SliceU8(bool maximum, int members, const Rows2Slice& args);
+
+// Rows [y0, y1) of two neighbouring output slices of u8 (rows of n0 elements, n0 a multiple of
+// 32) for the 3 x 3 x 3 box, one output row of each per step: the 4 input slices they read
+// (slice[0 .. 3]: the slices before, at, after and two after the first output's; null outside
+// the volume, read as identityRow) load each input row once for both outputs, and the middle
+// pair's extreme serves both lines along dimension 2. A ring per output slice keeps the lines
+// along dimension 2 of input rows y - 1 and y; a step makes those of row y + 1.
+struct PairSlice {
+  const unsigned char* slice[4];
+  const unsigned char* identityRow;
+  unsigned char* ring[6];
+  unsigned char* out[2];  // row 0 of each output slice
+  int n0, n1, y0, y1;
+  unsigned char pad, identity;
+};
+void PairSliceU8(bool maximum, const PairSlice& args);
 #endif
 
 template <typename T, typename P>
@@ -266,6 +285,14 @@ public:
     for (int y0 = 0; y0 < g_.n1; y0 += g_.band) {
       const int y1 = std::min(g_.n1, y0 + g_.band);
       for (int w = first; w < last; ++w) {
+#if defined(IMAGEOPS_VOLUME_AVX2)
+        // Two slices of the same volume at once where both are this slab's.
+        if (TakesPairs() && w + 1 < last && (w + 1) % g_.n2 != 0) {
+          BoxPair(w, y0, y1);
+          ++w;
+          continue;
+        }
+#endif
         if (reach_.box)
           BoxSlice(w, y0, y1);
         else
@@ -374,7 +401,7 @@ private:
   }
 
 #if defined(IMAGEOPS_VOLUME_AVX2)
-  // Whether the slice may take the two-row steps of Rows2U8.
+  // Whether the slice may take the two-row steps of Rows2SliceU8.
   bool TakesRows2() const {
     return std::is_same<T, unsigned char>::value && g_.n0 >= 32 && g_.n0 % 32 == 0 &&
            VolumeUsesAvx2();
@@ -387,7 +414,7 @@ private:
   void Rows2Slice(int w, int y0, int y1, int zLo, int zHi, int members) {
     using U = unsigned char*;
     const std::size_t n = static_cast<std::size_t>(g_.n0);
-    ring_.resize(4 * n + 64 / sizeof(T));
+    ring_.resize(6 * n + 64 / sizeof(T));  // as many rows as BoxPair's
     const auto address = reinterpret_cast<std::uintptr_t>(ring_.data());
     T* aligned = ring_.data() + ((64 - address % 64) % 64) / sizeof(T);
     volume::Rows2Slice a;
@@ -403,6 +430,39 @@ private:
     a.pad = static_cast<unsigned char>(pad_);
     a.identity = static_cast<unsigned char>(P::Identity());
     Rows2SliceU8(std::is_same<P, VolumeMax<T>>::value, members, a);
+  }
+
+  // Whether slices go in pairs: the whole 3 x 3 x 3 box on rows the two-row steps take.
+  bool TakesPairs() const {
+    if (!reach_.box || !TakesRows2()) return false;
+    for (const auto& plane : reach_.rows)
+      for (const unsigned char bits : plane)
+        if (bits != 7) return false;
+    return true;
+  }
+
+  // Output slices w and w + 1 (of the same volume) of the box, rows [y0, y1).
+  void BoxPair(int w, int y0, int y1) {
+    using U = unsigned char*;
+    const std::size_t n = static_cast<std::size_t>(g_.n0);
+    ring_.resize(6 * n + 64 / sizeof(T));
+    const auto address = reinterpret_cast<std::uintptr_t>(ring_.data());
+    T* aligned = ring_.data() + ((64 - address % 64) % 64) / sizeof(T);
+    volume::PairSlice a;
+    for (int i = 0; i < 6; ++i) a.ring[i] = reinterpret_cast<U>(aligned + i * n);
+    const int z = w % g_.n2;
+    for (int k = 0; k < 4; ++k) {
+      const int dz = k - 1;
+      const bool inside = z + dz >= 0 && z + dz < g_.n2;
+      a.slice[k] = inside ? reinterpret_cast<const unsigned char*>(InRow(w + dz, 0)) : nullptr;
+    }
+    a.identityRow = reinterpret_cast<const unsigned char*>(rows_[kRows - 1]);
+    a.out[0] = reinterpret_cast<U>(OutRow(w, 0));
+    a.out[1] = reinterpret_cast<U>(OutRow(w + 1, 0));
+    a.n0 = g_.n0, a.n1 = g_.n1, a.y0 = y0, a.y1 = y1;
+    a.pad = static_cast<unsigned char>(pad_);
+    a.identity = static_cast<unsigned char>(P::Identity());
+    PairSliceU8(std::is_same<P, VolumeMax<T>>::value, a);
   }
 #endif
 

@@ -389,10 +389,11 @@ TEST(Morphology, MatchesReferenceOnVolumesOfSeveralBands) {
   }
 }
 
-// u8 volumes whose rows are a multiple of 32 elements, made two output rows at a time: rows of
-// one to four vectors and of many, an odd number of rows (the last step's second row falls
-// outside), bands of rows, slabs along a 4th dimension, a box cut by the volume's first and last
-// slices and padding other than the identity.
+// u8 volumes whose rows are a multiple of 32 elements, made two output rows (or, for the box,
+// two slices) at a time: rows of one to four vectors and of many, an odd number of rows (the
+// last step's second row falls outside), bands of rows, slabs of 2 and 3 slices (pairs and a
+// slice left over), volumes along a 4th dimension whose slabs cross from one volume to the next,
+// a box cut by the volume's first and last slices and padding other than the identity.
 TEST(Morphology, MatchesReferenceOnU8VolumesOfWholeVectorRows) {
   std::mt19937 rng(19);
   const std::vector<Nhood> nhoods = {{"box 3 x 3 x 3", {3, 3, 3}, {}},
@@ -410,6 +411,8 @@ TEST(Morphology, MatchesReferenceOnU8VolumesOfWholeVectorRows) {
                                        {{128, 5, 4}, 4, {-1, 7, 250}},
                                        {{96, 6, 3}, 4, {-1, 7, 250}},
                                        {{32, 4, 3, 2}, 4, {-1, 7, 250}},
+                                       {{64, 6, 20}, 4, {-1, 7, 250}},
+                                       {{32, 4, 3, 6}, 4, {-1, 7, 250}},
                                        {{8192, 23, 2}, 3, {-1}}};
   using U8 = unsigned char;
   for (const Volume& v : volumes) {
