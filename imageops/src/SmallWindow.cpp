@@ -228,6 +228,13 @@ IMAGEOPS_WINDOW_LOOPS(Avx2, __attribute__((target("avx2"))), 32)
     return Pick##SUFFIX<Maximum>(                                                                 \
         Pick##SUFFIX<Maximum>(Pick##SUFFIX<Maximum>(s, LOAD(a + i - 1)), c), LOAD(a + i + 1));    \
   }                                                                                               \
+  /* The cross's output row: row a over three columns, then the centres above and below. */       \
+  template <bool Maximum>                                                                         \
+  __attribute__((target(TARGET), always_inline)) inline V Cross##SUFFIX(                          \
+      const float* a, std::ptrdiff_t i, V c, V above, V below, V s) {                             \
+    return Pick##SUFFIX<Maximum>(                                                                 \
+        Pick##SUFFIX<Maximum>(Three##SUFFIX<Maximum>(a, i, c, s), above), below);                 \
+  }                                                                                               \
   /* R output rows (2 or 4) of the box or the cross over the inner columns. */                    \
   template <bool Maximum, bool Box, int R>                                                        \
   __attribute__((target(TARGET))) void PassF32##SUFFIX(float* const* o, const float* const* a,    \
@@ -266,20 +273,12 @@ IMAGEOPS_WINDOW_LOOPS(Avx2, __attribute__((target("avx2"))), 32)
           }                                                                                       \
         } else {                                                                                  \
           /* Output row j: row j + 1 over three columns, then the centres of rows j, j + 2. */    \
-          STORE(o0 + i, Pick##SUFFIX<Maximum>(                                                    \
-                            Pick##SUFFIX<Maximum>(Three##SUFFIX<Maximum>(a1, i, c1, seed), c0),   \
-                            c2));                                                                 \
-          STORE(o1 + i, Pick##SUFFIX<Maximum>(                                                    \
-                            Pick##SUFFIX<Maximum>(Three##SUFFIX<Maximum>(a2, i, c2, seed), c1),   \
-                            c3));                                                                 \
+          STORE(o0 + i, Cross##SUFFIX<Maximum>(a1, i, c1, c0, c2, seed));                         \
+          STORE(o1 + i, Cross##SUFFIX<Maximum>(a2, i, c2, c1, c3, seed));                         \
           if (R == 4) {                                                                           \
             const V c4 = LOAD(a4 + i), c5 = LOAD(a5 + i);                                         \
-            STORE(o2 + i, Pick##SUFFIX<Maximum>(                                                  \
-                              Pick##SUFFIX<Maximum>(Three##SUFFIX<Maximum>(a3, i, c3, seed), c2), \
-                              c4));                                                               \
-            STORE(o3 + i, Pick##SUFFIX<Maximum>(                                                  \
-                              Pick##SUFFIX<Maximum>(Three##SUFFIX<Maximum>(a4, i, c4, seed), c3), \
-                              c5));                                                               \
+            STORE(o2 + i, Cross##SUFFIX<Maximum>(a3, i, c3, c2, c4, seed));                       \
+            STORE(o3 + i, Cross##SUFFIX<Maximum>(a4, i, c4, c3, c5, seed));                       \
           }                                                                                       \
         }                                                                                         \
       }                                                                                           \

@@ -176,14 +176,24 @@ IMAGEOPS_AVX2 void Ball6At(const Rows2& r, int o, __m256i& first, __m256i& secon
   addB = Pick<Maximum>(Pick<Maximum>(first, Load(r.b2 + o)), w1);
 }
 
-// The box of a pair of slices at offset o: the lines along dimension 2 of input row y + 1 for
-// both output slices (the middle slices' extreme serves both; kept in the rings), then with
-// rows y - 1 and y from the rings, the lines along dimensions 2 and 1 of both output rows.
+// The lines along dimension 2 of one input row at offset o for both output slices of a pair,
+// from the row in the 4 slices they read: the middle slices' extreme serves both.
+template <bool Maximum>
+IMAGEOPS_AVX2 void PairLines(const unsigned char* s0, const unsigned char* s1,
+                             const unsigned char* s2, const unsigned char* s3, int o, __m256i& za,
+                             __m256i& zb) {
+  const __m256i middle = Pick<Maximum>(Load(s1 + o), Load(s2 + o));
+  za = Pick<Maximum>(Load(s0 + o), middle);
+  zb = Pick<Maximum>(middle, Load(s3 + o));
+}
+
+// The box of a pair of slices at offset o: the lines along dimension 2 of input row y + 1 (kept
+// in the rings), then with rows y - 1 and y from the rings, the lines along dimensions 2 and 1
+// of both output rows.
 template <bool Maximum>
 IMAGEOPS_AVX2 void PairAt(const Pair1& r, int o, __m256i& first, __m256i& second) {
-  const __m256i middle = Pick<Maximum>(Load(r.s1 + o), Load(r.s2 + o));
-  const __m256i za = Pick<Maximum>(Load(r.s0 + o), middle);
-  const __m256i zb = Pick<Maximum>(middle, Load(r.s3 + o));
+  __m256i za, zb;
+  PairLines<Maximum>(r.s0, r.s1, r.s2, r.s3, o, za, zb);
   Store(r.aNew + o, za);
   Store(r.bNew + o, zb);
   first = Pick<Maximum>(Pick<Maximum>(Load(r.a0 + o), Load(r.a1 + o)), za);
@@ -296,9 +306,10 @@ __attribute__((target("avx2"))) void PairOf(const PairSlice& a) {
     const int y = a.y0 - 1 + i;
     const U s0 = row(0, y), s1 = row(1, y), s2 = row(2, y), s3 = row(3, y);
     for (int o = 0; o < a.n0; o += 32) {
-      const __m256i middle = Pick<Maximum>(Load(s1 + o), Load(s2 + o));
-      Store(ringA[i] + o, Pick<Maximum>(Load(s0 + o), middle));
-      Store(ringB[i] + o, Pick<Maximum>(middle, Load(s3 + o)));
+      __m256i za, zb;
+      PairLines<Maximum>(s0, s1, s2, s3, o, za, zb);
+      Store(ringA[i] + o, za);
+      Store(ringB[i] + o, zb);
     }
   }
   const __m256i identity = _mm256_set1_epi8(static_cast<char>(a.identity));

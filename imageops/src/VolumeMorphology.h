@@ -401,6 +401,15 @@ private:
   }
 
 #if defined(IMAGEOPS_VOLUME_AVX2)
+  // `count` rows of a ring (at most 6), from a 64-byte boundary within ring_.
+  void RingRows(unsigned char** rows, int count) {
+    const std::size_t n = static_cast<std::size_t>(g_.n0);
+    ring_.resize(6 * n + 64 / sizeof(T));  // the most any step takes: the same size every time
+    const auto address = reinterpret_cast<std::uintptr_t>(ring_.data());
+    T* aligned = ring_.data() + ((64 - address % 64) % 64) / sizeof(T);
+    for (int i = 0; i < count; ++i) rows[i] = reinterpret_cast<unsigned char*>(aligned + i * n);
+  }
+
   // Whether the slice may take the two-row steps of Rows2SliceU8.
   bool TakesRows2() const {
     return std::is_same<T, unsigned char>::value && g_.n0 >= 32 && g_.n0 % 32 == 0 &&
@@ -413,12 +422,8 @@ private:
   // past y1 goes to a scratch row.
   void Rows2Slice(int w, int y0, int y1, int zLo, int zHi, int members) {
     using U = unsigned char*;
-    const std::size_t n = static_cast<std::size_t>(g_.n0);
-    ring_.resize(6 * n + 64 / sizeof(T));  // as many rows as BoxPair's
-    const auto address = reinterpret_cast<std::uintptr_t>(ring_.data());
-    T* aligned = ring_.data() + ((64 - address % 64) % 64) / sizeof(T);
     volume::Rows2Slice a;
-    for (int i = 0; i < 4; ++i) a.ring[i] = reinterpret_cast<U>(aligned + i * n);
+    RingRows(a.ring, 4);
     for (int dz = -1; dz <= 1; ++dz) {
       const bool inside = dz >= zLo && dz <= zHi;
       a.slice[dz + 1] = inside ? reinterpret_cast<const unsigned char*>(InRow(w + dz, 0)) : nullptr;
@@ -444,12 +449,8 @@ private:
   // Output slices w and w + 1 (of the same volume) of the box, rows [y0, y1).
   void BoxPair(int w, int y0, int y1) {
     using U = unsigned char*;
-    const std::size_t n = static_cast<std::size_t>(g_.n0);
-    ring_.resize(6 * n + 64 / sizeof(T));
-    const auto address = reinterpret_cast<std::uintptr_t>(ring_.data());
-    T* aligned = ring_.data() + ((64 - address % 64) % 64) / sizeof(T);
     volume::PairSlice a;
-    for (int i = 0; i < 6; ++i) a.ring[i] = reinterpret_cast<U>(aligned + i * n);
+    RingRows(a.ring, 6);
     const int z = w % g_.n2;
     for (int k = 0; k < 4; ++k) {
       const int dz = k - 1;

@@ -8,8 +8,9 @@
 // deletes, with its element, when the call ends: after Octave has taken the module's outputs as
 // values on success, and on an error. Nobody else holds the storage, so the module may write
 // through its data. (Passing the wrapper through `builtin ("full", x)` also gives an mxArray of
-// the context, at the cost of two function look-ups, about 4 us a call.) The module's first write is the first touch of the pages; blocks of kHugeAdviceBytes and more are
-// advised to huge pages on their 2 MiB-aligned interior.
+// the context, at the cost of two function look-ups, about 4 us a call.) The module's first
+// write is the first touch of the pages; blocks of kHugeAdviceBytes and more are advised to huge
+// pages on their 2 MiB-aligned interior.
 //
 // These are Octave's internals (oct.h, mxarray.h), not the mex API: Octave 7 has them (the public
 // mxArray (bool, const octave_value&) and Array<T> (T*, dim_vector, allocator)), Octave 6 lacks
