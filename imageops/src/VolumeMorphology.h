@@ -11,6 +11,8 @@
 #include <imageops/Morphology.h>
 #include <ndarray/ndarray.h>
 
+#include "RowKernels.h"
+
 namespace imageops {
 namespace detail {
 
@@ -48,19 +50,21 @@ bool FitsVolumePass(const CVector2<int>& extents);
 /// IMAGEOPS_ISA=baseline in the environment (ChosenInstructionSet).
 bool VolumeUsesAvx2();
 
-// The operations: Apply keeps acc where v does not beat it (so a NaN v never wins), Clean turns
-// a NaN into the identity (a no-op for integer types).
+// The operations: the row kernels' Apply and kMaximum, with the identity of the operation and
+// Clean, which turns a NaN into the identity (a no-op for integer types).
 template <typename T>
-struct VolumeMax {
-  static T Apply(T acc, T v) { return v > acc ? v : acc; }
+struct VolumeMax : MaxPick<T> {
   static constexpr T Identity() { return DilationIdentity<T>(); }
-  static T Clean(T v) { return std::is_floating_point<T>::value ? Apply(Identity(), v) : v; }
+  static T Clean(T v) {
+    return std::is_floating_point<T>::value ? MaxPick<T>::Apply(Identity(), v) : v;
+  }
 };
 template <typename T>
-struct VolumeMin {
-  static T Apply(T acc, T v) { return v < acc ? v : acc; }
+struct VolumeMin : MinPick<T> {
   static constexpr T Identity() { return ErosionIdentity<T>(); }
-  static T Clean(T v) { return std::is_floating_point<T>::value ? Apply(Identity(), v) : v; }
+  static T Clean(T v) {
+    return std::is_floating_point<T>::value ? MinPick<T>::Apply(Identity(), v) : v;
+  }
 };
 
 /// The row loops of the volume pass for one type and operation, over n contiguous elements.
@@ -434,7 +438,7 @@ private:
     a.n0 = g_.n0, a.n1 = g_.n1, a.y0 = y0, a.y1 = y1;
     a.pad = static_cast<unsigned char>(pad_);
     a.identity = static_cast<unsigned char>(P::Identity());
-    Rows2SliceU8(std::is_same<P, VolumeMax<T>>::value, members, a);
+    Rows2SliceU8(P::kMaximum, members, a);
   }
 
   // Whether slices go in pairs: the whole 3 x 3 x 3 box on rows the two-row steps take.
@@ -463,9 +467,28 @@ private:
     a.n0 = g_.n0, a.n1 = g_.n1, a.y0 = y0, a.y1 = y1;
     a.pad = static_cast<unsigned char>(pad_);
     a.identity = static_cast<unsigned char>(P::Identity());
-    PairSliceU8(std::is_same<P, VolumeMax<T>>::value, a);
+    PairSliceU8(P::kMaximum, a);
   }
 #endif
+
+  // Row r of the slices before, at and after one slice (dz = -1, 0, 1), `identity` outside the
+  // volume.
+  struct NearRows {
+    const T* base[3];
+    const T* identity;
+    std::ptrdiff_t n0;
+    int n1;
+    const T* operator()(int dz, int r) const {
+      return r >= 0 && r < n1 && base[dz + 1] ? base[dz + 1] + r * n0 : identity;
+    }
+  };
+  NearRows NearRowsOf(int w, const T* identity) const {
+    const int z = w % g_.n2;
+    NearRows rows{{}, identity, g_.n0, g_.n1};
+    for (int dz = -1; dz <= 1; ++dz)
+      rows.base[dz + 1] = z + dz >= 0 && z + dz < g_.n2 ? InRow(w + dz, 0) : nullptr;
+    return rows;
+  }
 
   // Whether the neighbourhood is the 18-neighbourhood (the middle slice whole, the slices on
   // either side a cross) or the 6-neighbourhood (the middle row whole, the rest of the middle
@@ -485,20 +508,14 @@ private:
   // in a row with an outside, and makes output row r - 1 from the kept row r - 1 at its shifts
   // and the four other rows it reads.
   void Ball6Slice(int w, int y0, int y1) {
-    const int z = w % g_.n2;
 #if defined(IMAGEOPS_VOLUME_AVX2)
+    const int z = w % g_.n2;
     if (TakesRows2()) return Rows2Slice(w, y0, y1, z > 0 ? -1 : 0, z + 1 < g_.n2 ? 1 : 0, 6);
 #endif
     const T* identity = rows_[kRows - 1];
     T *vPrev = rows_[0], *vNew = rows_[1];
     T* scratch = rows_[2];
-    const T* base[3];
-    for (int dz = -1; dz <= 1; ++dz)
-      base[dz + 1] = z + dz >= 0 && z + dz < g_.n2 ? InRow(w + dz, 0) : nullptr;
-    const std::ptrdiff_t n0 = g_.n0;
-    auto row = [&](int dz, int r) -> const T* {
-      return r >= 0 && r < g_.n1 && base[dz + 1] ? base[dz + 1] + r * n0 : identity;
-    };
+    const NearRows row = NearRowsOf(w, identity);
     for (int r = y0; r <= y1; ++r) {
       const int y = r - 1;
       T* out = y >= y0 ? OutRow(w, y) : scratch;
@@ -514,8 +531,8 @@ private:
   // W(r - 3), W(r - 1). Outside rows and slices read as the identity row; the steps for output
   // rows outside [y0, y1) write to a scratch row.
   void Ball18Slice(int w, int y0, int y1) {
-    const int z = w % g_.n2;
 #if defined(IMAGEOPS_VOLUME_AVX2)
+    const int z = w % g_.n2;
     if (TakesRows2())
       return Rows2Slice(w, y0, y1, z > 0 ? -1 : 0, z + 1 < g_.n2 ? 1 : 0, 18);
 #endif
@@ -524,13 +541,7 @@ private:
     T *w3 = rows_[0], *w2 = rows_[1], *w1 = rows_[2], *wNew = rows_[3];
     T *vPrev = rows_[4], *vNew = rows_[5];
     T* scratch = rows_[6];
-    const T* base[3];
-    for (int dz = -1; dz <= 1; ++dz)
-      base[dz + 1] = z + dz >= 0 && z + dz < g_.n2 ? InRow(w + dz, 0) : nullptr;
-    const std::ptrdiff_t n0 = g_.n0;
-    auto row = [&](int dz, int r) -> const T* {
-      return r >= 0 && r < g_.n1 && base[dz + 1] ? base[dz + 1] + r * n0 : identity;
-    };
+    const NearRows row = NearRowsOf(w, identity);
     for (int r = y0 - 1; r <= y1 + 1; ++r) {
       const int y = r - 2;
       T* out = y >= y0 && y < y1 ? OutRow(w, y) : scratch;
