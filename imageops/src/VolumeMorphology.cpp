@@ -27,6 +27,14 @@ bool VolumeUsesAvx2() {
 #endif
 }
 
+bool VolumeUsesAvx512() {
+#if defined(IMAGEOPS_VOLUME_AVX2)
+  return ChosenInstructionSet() >= InstructionSet::kAvx512;
+#else
+  return false;
+#endif
+}
+
 namespace volume {
 
 Reach ReachOf(bool maximum, const ArrayNT<unsigned char>& kernel, const CVector2<int>& centre) {
@@ -326,6 +334,91 @@ __attribute__((target("avx2"))) void PairOf(const PairSlice& a) {
   }
 }
 
+// AVX-512, rows of 1 to 4 vectors of 64: a pair of slices with every row in registers, so
+// that no ring goes through memory. The lines along dimension 2 of input rows y - 1 and y stay in
+// registers from one step to the next; a step loads input row y + 1 of the 4 slices once, makes
+// the lines along dimensions 2 and 1 of row y of both output slices and their lines along
+// dimension 0 from the vectors on either side (valignq across 128-bit lanes, then vpalignr).
+#define IMAGEOPS_512 __attribute__((target("avx512f,avx512bw"), always_inline)) inline
+
+constexpr std::ptrdiff_t kBytes512 = 64;  // the bytes of a vector
+
+template <bool Maximum>
+IMAGEOPS_512 __m512i Pick512(__m512i a, __m512i b) {
+  return Maximum ? _mm512_max_epu8(a, b) : _mm512_min_epu8(a, b);
+}
+
+// The lines along dimension 2 of one input row (V vectors) for both output slices of the pair,
+// from the row in the 4 slices they read.
+template <bool Maximum, int V>
+IMAGEOPS_512 void PairLines512(const unsigned char* const* s, __m512i* za, __m512i* zb) {
+#pragma GCC unroll 4
+  for (int v = 0; v < V; ++v) {
+    const __m512i middle =
+        Pick512<Maximum>(_mm512_loadu_si512(s[1] + kBytes512 * v), _mm512_loadu_si512(s[2] + kBytes512 * v));
+    za[v] = Pick512<Maximum>(_mm512_loadu_si512(s[0] + kBytes512 * v), middle);
+    zb[v] = Pick512<Maximum>(middle, _mm512_loadu_si512(s[3] + kBytes512 * v));
+  }
+}
+
+// An output row from its line along dimensions 2 and 1 (V vectors): the line along dimension 0,
+// the row's outside the identity, then the padding where it is not the identity.
+template <bool Maximum, bool Padded, int V>
+IMAGEOPS_512 void EmitRow512(const __m512i* c, unsigned char* out, __m512i identity,
+                             __m512i pad) {
+#pragma GCC unroll 4
+  for (int v = 0; v < V; ++v) {
+    const __m512i p = v > 0 ? c[v - 1] : identity, q = v + 1 < V ? c[v + 1] : identity;
+    // p's last 128-bit lane and c's first three; c's last three and q's first (the masked form
+    // with every lane set: the plain one passes GCC an undefined vector it warns about).
+    const __m512i before = _mm512_mask_alignr_epi64(p, 0xFF, c[v], p, 6);
+    const __m512i after = _mm512_mask_alignr_epi64(q, 0xFF, q, c[v], 2);
+    __m512i r = Pick512<Maximum>(Pick512<Maximum>(_mm512_alignr_epi8(c[v], before, 15), c[v]),
+                                 _mm512_alignr_epi8(after, c[v], 1));
+    if (Padded) r = Pick512<Maximum>(pad, r);
+    _mm512_storeu_si512(out + kBytes512 * v, r);
+  }
+}
+
+// Row r of the 4 input slices of a pair, the identity row outside the slice or the volume.
+inline void PairRows(const PairSlice& a, int r, const unsigned char** s) {
+  for (int k = 0; k < 4; ++k)
+    s[k] = r >= 0 && r < a.n1 && a.slice[k] ? a.slice[k] + static_cast<std::ptrdiff_t>(r) * a.n0
+                                            : a.identityRow;
+}
+
+template <bool Maximum, bool Padded, int V>
+__attribute__((target("avx512f,avx512bw"))) void PairOf512(const PairSlice& a) {
+  const __m512i identity = _mm512_set1_epi8(static_cast<char>(a.identity));
+  const __m512i pad = _mm512_set1_epi8(static_cast<char>(a.pad));
+  const std::ptrdiff_t n0 = a.n0;
+  const unsigned char* s[4];
+  __m512i a0[V], a1[V], b0[V], b1[V];
+  PairRows(a, a.y0 - 1, s);
+  PairLines512<Maximum, V>(s, a0, b0);
+  PairRows(a, a.y0, s);
+  PairLines512<Maximum, V>(s, a1, b1);
+  for (int y = a.y0; y < a.y1; ++y) {
+    __m512i za[V], zb[V], ya[V], yb[V];
+    PairRows(a, y + 1, s);
+    PairLines512<Maximum, V>(s, za, zb);
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
+      ya[v] = Pick512<Maximum>(Pick512<Maximum>(a0[v], a1[v]), za[v]);
+      yb[v] = Pick512<Maximum>(Pick512<Maximum>(b0[v], b1[v]), zb[v]);
+      a0[v] = a1[v], a1[v] = za[v], b0[v] = b1[v], b1[v] = zb[v];
+    }
+    EmitRow512<Maximum, Padded, V>(ya, a.out[0] + y * n0, identity, pad);
+    EmitRow512<Maximum, Padded, V>(yb, a.out[1] + y * n0, identity, pad);
+  }
+}
+
+#undef IMAGEOPS_512
+
+// Whether a pair of slices takes the AVX-512 steps with its rows in registers: the two kept rows
+// of both slices, at most 4 vectors each, take at most 16 of the 32 registers.
+bool TakesRows512(int n0) { return n0 % 64 == 0 && n0 <= 256 && VolumeUsesAvx512(); }
+
 #undef IMAGEOPS_AVX2
 
 }  // namespace
@@ -333,6 +426,18 @@ __attribute__((target("avx2"))) void PairOf(const PairSlice& a) {
 void PairSliceU8(bool maximum, const PairSlice& args) {
   const bool padded = args.pad != args.identity;
   using F = void (*)(const PairSlice&);
+  if (TakesRows512(args.n0)) {
+    static const F rows[2][2][4] = {
+        {{PairOf512<false, false, 1>, PairOf512<false, false, 2>, PairOf512<false, false, 3>,
+          PairOf512<false, false, 4>},
+         {PairOf512<false, true, 1>, PairOf512<false, true, 2>, PairOf512<false, true, 3>,
+          PairOf512<false, true, 4>}},
+        {{PairOf512<true, false, 1>, PairOf512<true, false, 2>, PairOf512<true, false, 3>,
+          PairOf512<true, false, 4>},
+         {PairOf512<true, true, 1>, PairOf512<true, true, 2>, PairOf512<true, true, 3>,
+          PairOf512<true, true, 4>}}};
+    return rows[maximum][padded][args.n0 / 64 - 1](args);
+  }
   static const F pairs[2][2] = {{PairOf<false, false>, PairOf<false, true>},
                                 {PairOf<true, false>, PairOf<true, true>}};
   pairs[maximum][padded](args);

@@ -44,11 +44,18 @@ namespace detail {
 /// The 3 x 3 x 3 box goes two slices at a time instead (PairSliceU8), one row of each per step:
 /// each input row is then loaded for two output slices, 2 input loads per output element in
 /// place of 3, which is what the step's time follows once the slices no longer fit in L1.
+/// With AVX-512, rows of 64 to 256 elements (a multiple of 64) keep the pair's rows in registers
+/// instead: the lines along dimension 2 of the last two input rows stay there from step to step,
+/// so that no ring goes through memory.
 bool FitsVolumePass(const CVector2<int>& extents);
 
 /// True where the AVX2 loops run: x86-64 with GCC or Clang, not Windows, a CPU with AVX2, and no
 /// IMAGEOPS_ISA=baseline in the environment (ChosenInstructionSet).
 bool VolumeUsesAvx2();
+
+/// True where the AVX-512 loops run (ChosenInstructionSet, with the same conditions as
+/// VolumeUsesAvx2).
+bool VolumeUsesAvx512();
 
 // The operations: the row kernels' Apply and kMaximum, with the identity of the operation and
 // Clean, which turns a NaN into the identity (a no-op for integer types).

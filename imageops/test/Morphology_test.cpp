@@ -393,7 +393,9 @@ TEST(Morphology, MatchesReferenceOnVolumesOfSeveralBands) {
 // two slices) at a time: rows of one to four vectors and of many, an odd number of rows (the
 // last step's second row falls outside), bands of rows, slabs of 2 and 3 slices (pairs and a
 // slice left over), volumes along a 4th dimension whose slabs cross from one volume to the next,
-// a box cut by the volume's first and last slices and padding other than the identity.
+// a box cut by the volume's first and last slices and padding other than the identity. The box
+// on rows of 1 to 4 vectors of 64 in slabs of pairs takes the steps with whole rows in registers
+// where the CPU has AVX-512.
 TEST(Morphology, MatchesReferenceOnU8VolumesOfWholeVectorRows) {
   std::mt19937 rng(19);
   const std::vector<Nhood> nhoods = {{"box 3 x 3 x 3", {3, 3, 3}, {}},
@@ -413,6 +415,9 @@ TEST(Morphology, MatchesReferenceOnU8VolumesOfWholeVectorRows) {
                                        {{32, 4, 3, 2}, 4, {-1, 7, 250}},
                                        {{64, 6, 20}, 4, {-1, 7, 250}},
                                        {{32, 4, 3, 6}, 4, {-1, 7, 250}},
+                                       {{128, 5, 17}, 1, {-1, 7, 250}},
+                                       {{192, 3, 16}, 1, {-1, 7}},
+                                       {{256, 4, 3, 6}, 1, {-1, 7}},
                                        {{8192, 23, 2}, 3, {-1}}};
   using U8 = unsigned char;
   for (const Volume& v : volumes) {
