@@ -27,14 +27,6 @@ bool VolumeUsesAvx2() {
 #endif
 }
 
-bool VolumeUsesAvx512() {
-#if defined(IMAGEOPS_VOLUME_AVX2)
-  return ChosenInstructionSet() >= InstructionSet::kAvx512;
-#else
-  return false;
-#endif
-}
-
 namespace volume {
 
 Reach ReachOf(bool maximum, const ArrayNT<unsigned char>& kernel, const CVector2<int>& centre) {
@@ -417,7 +409,9 @@ __attribute__((target("avx512f,avx512bw"))) void PairOf512(const PairSlice& a) {
 
 // Whether a pair of slices takes the AVX-512 steps with its rows in registers: the two kept rows
 // of both slices, at most 4 vectors each, take at most 16 of the 32 registers.
-bool TakesRows512(int n0) { return n0 % 64 == 0 && n0 <= 256 && VolumeUsesAvx512(); }
+bool TakesRows512(int n0) {
+  return n0 % 64 == 0 && n0 <= 256 && ChosenInstructionSet() >= InstructionSet::kAvx512;
+}
 
 #undef IMAGEOPS_AVX2
 

@@ -53,10 +53,6 @@ bool FitsVolumePass(const CVector2<int>& extents);
 /// IMAGEOPS_ISA=baseline in the environment (ChosenInstructionSet).
 bool VolumeUsesAvx2();
 
-/// True where the AVX-512 loops run (ChosenInstructionSet, with the same conditions as
-/// VolumeUsesAvx2).
-bool VolumeUsesAvx512();
-
 // The operations: the row kernels' Apply and kMaximum, with the identity of the operation and
 // Clean, which turns a NaN into the identity (a no-op for integer types).
 template <typename T>
