@@ -290,24 +290,27 @@ __attribute__((target("avx2"))) void SliceOf(const Rows2Slice& a) {
   }
 }
 
+// Row r of the 4 input slices of a pair, the identity row outside the slice or the volume.
+inline void PairRows(const PairSlice& a, int r, const unsigned char** s) {
+  for (int k = 0; k < 4; ++k)
+    s[k] = r >= 0 && r < a.n1 && a.slice[k] ? a.slice[k] + static_cast<std::ptrdiff_t>(r) * a.n0
+                                            : a.identityRow;
+}
+
 // Rows [y0, y1) of a pair of output slices: the ring rows of input rows y0 - 1 and y0 first,
 // then one step per row. Rows outside the slice and slices outside the volume read as the
 // identity row.
 template <bool Maximum, bool Padded>
 __attribute__((target("avx2"))) void PairOf(const PairSlice& a) {
-  using U = const unsigned char*;
   const std::ptrdiff_t n0 = a.n0;
-  auto row = [&a, n0](int k, int r) -> U {
-    return r >= 0 && r < a.n1 && a.slice[k] ? a.slice[k] + r * n0 : a.identityRow;
-  };
+  const unsigned char* s[4];
   unsigned char* ringA[3] = {a.ring[0], a.ring[1], a.ring[2]};
   unsigned char* ringB[3] = {a.ring[3], a.ring[4], a.ring[5]};
   for (int i = 0; i < 2; ++i) {
-    const int y = a.y0 - 1 + i;
-    const U s0 = row(0, y), s1 = row(1, y), s2 = row(2, y), s3 = row(3, y);
+    PairRows(a, a.y0 - 1 + i, s);
     for (int o = 0; o < a.n0; o += 32) {
       __m256i za, zb;
-      PairLines<Maximum>(s0, s1, s2, s3, o, za, zb);
+      PairLines<Maximum>(s[0], s[1], s[2], s[3], o, za, zb);
       Store(ringA[i] + o, za);
       Store(ringB[i] + o, zb);
     }
@@ -315,8 +318,8 @@ __attribute__((target("avx2"))) void PairOf(const PairSlice& a) {
   const __m256i identity = _mm256_set1_epi8(static_cast<char>(a.identity));
   const __m256i pad = _mm256_set1_epi8(static_cast<char>(a.pad));
   for (int y = a.y0; y < a.y1; ++y) {
-    const U s0 = row(0, y + 1), s1 = row(1, y + 1), s2 = row(2, y + 1), s3 = row(3, y + 1);
-    const Pair1 r = {s0,       s1,       s2,       s3,       ringA[0],          ringA[1],
+    PairRows(a, y + 1, s);
+    const Pair1 r = {s[0],     s[1],     s[2],     s[3],     ringA[0],          ringA[1],
                      ringB[0], ringB[1], ringA[2], ringB[2], a.out[0] + y * n0, a.out[1] + y * n0};
     Step<Maximum, Padded, kBox>(r, identity, pad, a.n0);
     unsigned char* oldest = ringA[0];
@@ -346,10 +349,11 @@ template <bool Maximum, int V>
 IMAGEOPS_512 void PairLines512(const unsigned char* const* s, __m512i* za, __m512i* zb) {
 #pragma GCC unroll 4
   for (int v = 0; v < V; ++v) {
+    const std::ptrdiff_t at = kBytes512 * v;
     const __m512i middle =
-        Pick512<Maximum>(_mm512_loadu_si512(s[1] + kBytes512 * v), _mm512_loadu_si512(s[2] + kBytes512 * v));
-    za[v] = Pick512<Maximum>(_mm512_loadu_si512(s[0] + kBytes512 * v), middle);
-    zb[v] = Pick512<Maximum>(middle, _mm512_loadu_si512(s[3] + kBytes512 * v));
+        Pick512<Maximum>(_mm512_loadu_si512(s[1] + at), _mm512_loadu_si512(s[2] + at));
+    za[v] = Pick512<Maximum>(_mm512_loadu_si512(s[0] + at), middle);
+    zb[v] = Pick512<Maximum>(middle, _mm512_loadu_si512(s[3] + at));
   }
 }
 
@@ -370,13 +374,6 @@ IMAGEOPS_512 void EmitRow512(const __m512i* c, unsigned char* out, __m512i ident
     if (Padded) r = Pick512<Maximum>(pad, r);
     _mm512_storeu_si512(out + kBytes512 * v, r);
   }
-}
-
-// Row r of the 4 input slices of a pair, the identity row outside the slice or the volume.
-inline void PairRows(const PairSlice& a, int r, const unsigned char** s) {
-  for (int k = 0; k < 4; ++k)
-    s[k] = r >= 0 && r < a.n1 && a.slice[k] ? a.slice[k] + static_cast<std::ptrdiff_t>(r) * a.n0
-                                            : a.identityRow;
 }
 
 template <bool Maximum, bool Padded, int V>
@@ -430,7 +427,7 @@ void PairSliceU8(bool maximum, const PairSlice& args) {
           PairOf512<true, false, 4>},
          {PairOf512<true, true, 1>, PairOf512<true, true, 2>, PairOf512<true, true, 3>,
           PairOf512<true, true, 4>}}};
-    return rows[maximum][padded][args.n0 / 64 - 1](args);
+    return rows[maximum][padded][args.n0 / kBytes512 - 1](args);
   }
   static const F pairs[2][2] = {{PairOf<false, false>, PairOf<false, true>},
                                 {PairOf<true, false>, PairOf<true, true>}};
