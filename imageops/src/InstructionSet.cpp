@@ -36,5 +36,15 @@ InstructionSet ChosenInstructionSet() {
   return chosen;
 }
 
+bool ChosenAvx512HasVbmi() {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(_WIN32)
+  static const bool vbmi = ChosenInstructionSet() >= InstructionSet::kAvx512 &&
+                           __builtin_cpu_supports("avx512vbmi");
+  return vbmi;
+#else
+  return false;
+#endif
+}
+
 }  // namespace detail
 }  // namespace imageops

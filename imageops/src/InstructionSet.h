@@ -17,6 +17,10 @@ enum class InstructionSet { kBaseline, kAvx2, kAvx512 };
 ///     if (ChosenInstructionSet() >= InstructionSet::kAvx2) ...
 InstructionSet ChosenInstructionSet();
 
+/// True where AVX-512 is chosen and the CPU also has VBMI (permutes of bytes across a whole vector
+/// and a second source).
+bool ChosenAvx512HasVbmi();
+
 }  // namespace detail
 }  // namespace imageops
 

@@ -329,14 +329,34 @@ __attribute__((target("avx2"))) void PairOf(const PairSlice& a) {
   }
 }
 
-// AVX-512, rows of 1 to 4 vectors of 64: a pair of slices with every row in registers, so
-// that no ring goes through memory. The lines along dimension 2 of input rows y - 1 and y stay in
-// registers from one step to the next; a step loads input row y + 1 of the 4 slices once, makes
-// the lines along dimensions 2 and 1 of row y of both output slices and their lines along
-// dimension 0 from the vectors on either side (valignq across 128-bit lanes, then vpalignr).
-#define IMAGEOPS_512 __attribute__((target("avx512f,avx512bw"), always_inline)) inline
+// AVX-512 with VBMI, rows of 1 to 4 vectors of 64: a pair of slices with every row in
+// registers, so that no ring goes through memory. The lines along dimension 2 of input rows y - 1
+// and y stay in registers from one step to the next; a step loads input row y + 1 of the 4 slices
+// once, makes the lines along dimensions 2 and 1 of row y of both output slices and their lines
+// along dimension 0, each neighbour vector with one byte permute of two sources (vpermt2b).
+#define IMAGEOPS_512 \
+  __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline
 
 constexpr std::ptrdiff_t kBytes512 = 64;  // the bytes of a vector
+
+// The permutes of a vector's neighbours along the row: byte i of `before` is byte i - 1 of the
+// vector, byte 0 the last of the vector before it; byte i of `after` is byte i + 1, byte 63 the
+// first of the vector after it (an index of 64 and above reads the second source).
+struct Shifts512 {
+  alignas(64) unsigned char before[kBytes512];
+  alignas(64) unsigned char after[kBytes512];
+};
+
+constexpr Shifts512 MakeShifts512() {
+  Shifts512 s{};
+  for (int i = 0; i < kBytes512; ++i) {
+    s.before[i] = static_cast<unsigned char>(i == 0 ? 2 * kBytes512 - 1 : i - 1);
+    s.after[i] = static_cast<unsigned char>(i + 1);
+  }
+  return s;
+}
+
+constexpr Shifts512 kShifts512 = MakeShifts512();
 
 template <bool Maximum>
 IMAGEOPS_512 __m512i Pick512(__m512i a, __m512i b) {
@@ -357,29 +377,31 @@ IMAGEOPS_512 void PairLines512(const unsigned char* const* s, __m512i* za, __m51
   }
 }
 
+struct Row512Constants {
+  __m512i identity, pad, before, after;  // before, after: the permutes of Shifts512
+};
+
 // An output row from its line along dimensions 2 and 1 (V vectors): the line along dimension 0,
 // the row's outside the identity, then the padding where it is not the identity.
 template <bool Maximum, bool Padded, int V>
-IMAGEOPS_512 void EmitRow512(const __m512i* c, unsigned char* out, __m512i identity,
-                             __m512i pad) {
+IMAGEOPS_512 void EmitRow512(const __m512i* c, unsigned char* out, const Row512Constants& k) {
 #pragma GCC unroll 4
   for (int v = 0; v < V; ++v) {
-    const __m512i p = v > 0 ? c[v - 1] : identity, q = v + 1 < V ? c[v + 1] : identity;
-    // p's last 128-bit lane and c's first three; c's last three and q's first (the masked form
-    // with every lane set: the plain one passes GCC an undefined vector it warns about).
-    const __m512i before = _mm512_mask_alignr_epi64(p, 0xFF, c[v], p, 6);
-    const __m512i after = _mm512_mask_alignr_epi64(q, 0xFF, q, c[v], 2);
-    __m512i r = Pick512<Maximum>(Pick512<Maximum>(_mm512_alignr_epi8(c[v], before, 15), c[v]),
-                                 _mm512_alignr_epi8(after, c[v], 1));
-    if (Padded) r = Pick512<Maximum>(pad, r);
+    const __m512i p = v > 0 ? c[v - 1] : k.identity, q = v + 1 < V ? c[v + 1] : k.identity;
+    const __m512i before = _mm512_permutex2var_epi8(c[v], k.before, p);
+    const __m512i after = _mm512_permutex2var_epi8(c[v], k.after, q);
+    __m512i r = Pick512<Maximum>(Pick512<Maximum>(before, c[v]), after);
+    if (Padded) r = Pick512<Maximum>(k.pad, r);
     _mm512_storeu_si512(out + kBytes512 * v, r);
   }
 }
 
 template <bool Maximum, bool Padded, int V>
-__attribute__((target("avx512f,avx512bw"))) void PairOf512(const PairSlice& a) {
-  const __m512i identity = _mm512_set1_epi8(static_cast<char>(a.identity));
-  const __m512i pad = _mm512_set1_epi8(static_cast<char>(a.pad));
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PairOf512(const PairSlice& a) {
+  const Row512Constants k = {_mm512_set1_epi8(static_cast<char>(a.identity)),
+                             _mm512_set1_epi8(static_cast<char>(a.pad)),
+                             _mm512_load_si512(kShifts512.before),
+                             _mm512_load_si512(kShifts512.after)};
   const std::ptrdiff_t n0 = a.n0;
   const unsigned char* s[4];
   __m512i a0[V], a1[V], b0[V], b1[V];
@@ -397,17 +419,18 @@ __attribute__((target("avx512f,avx512bw"))) void PairOf512(const PairSlice& a) {
       yb[v] = Pick512<Maximum>(Pick512<Maximum>(b0[v], b1[v]), zb[v]);
       a0[v] = a1[v], a1[v] = za[v], b0[v] = b1[v], b1[v] = zb[v];
     }
-    EmitRow512<Maximum, Padded, V>(ya, a.out[0] + y * n0, identity, pad);
-    EmitRow512<Maximum, Padded, V>(yb, a.out[1] + y * n0, identity, pad);
+    EmitRow512<Maximum, Padded, V>(ya, a.out[0] + y * n0, k);
+    EmitRow512<Maximum, Padded, V>(yb, a.out[1] + y * n0, k);
   }
 }
 
 #undef IMAGEOPS_512
 
 // Whether a pair of slices takes the AVX-512 steps with its rows in registers: the two kept rows
-// of both slices, at most 4 vectors each, take at most 16 of the 32 registers.
+// of both slices, at most 4 vectors each, take at most 16 of the 32 registers. Without VBMI the
+// neighbours along the row would take two shuffles each, and the AVX2 steps run.
 bool TakesRows512(int n0) {
-  return n0 % 64 == 0 && n0 <= 256 && ChosenInstructionSet() >= InstructionSet::kAvx512;
+  return n0 % 64 == 0 && n0 <= 256 && ChosenAvx512HasVbmi();
 }
 
 #undef IMAGEOPS_AVX2

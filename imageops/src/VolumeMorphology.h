@@ -44,9 +44,10 @@ namespace detail {
 /// The 3 x 3 x 3 box goes two slices at a time instead (PairSliceU8), one row of each per step:
 /// each input row is then loaded for two output slices, 2 input loads per output element in
 /// place of 3, which is what the step's time follows once the slices no longer fit in L1.
-/// With AVX-512, rows of 64 to 256 elements (a multiple of 64) keep the pair's rows in registers
-/// instead: the lines along dimension 2 of the last two input rows stay there from step to step,
-/// so that no ring goes through memory.
+/// With AVX-512 and VBMI, rows of 64 to 256 elements (a multiple of 64) keep the pair's rows in
+/// registers instead: the lines along dimension 2 of the last two input rows stay there from step
+/// to step, so that no ring goes through memory, and each neighbour along dimension 0 is one byte
+/// permute across the vector and the one beside it.
 bool FitsVolumePass(const CVector2<int>& extents);
 
 /// True where the AVX2 loops run: x86-64 with GCC or Clang, not Windows, a CPU with AVX2, and no
