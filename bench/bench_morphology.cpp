@@ -3,7 +3,8 @@
 //   morph/<case>/ours, morph/<case>/opencv    one operation per iteration (OpenCV where found)
 //   volume/<case>/ours, volume/<type>_256x256x64/memcpy   256 x 256 x 64, u8 and f32
 // Before the first iteration of a pair, the outputs of both are compared (the neighbourhoods are
-// symmetric, so reflection plays no part): a difference fails the benchmark.
+// symmetric, so reflection plays no part): a difference fails the benchmark. Every image starts
+// on a 64-byte boundary, as the arrays of our runtime layer and OpenCV's matrices do.
 #include <benchmark/benchmark.h>
 
 #include <blockpar/CThreadPool.h>
@@ -15,12 +16,34 @@
 #include <opencv2/imgproc.hpp>
 #endif
 
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Elements on a 64-byte boundary.
+template <typename T>
+struct Aligned64 {
+  using value_type = T;
+  Aligned64() = default;
+  template <typename U>
+  Aligned64(const Aligned64<U>&) {}
+  T* allocate(std::size_t n) {
+    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{64}));
+  }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t{64}); }
+  template <typename U>
+  bool operator==(const Aligned64<U>&) const { return true; }
+  template <typename U>
+  bool operator!=(const Aligned64<U>&) const { return false; }
+};
+
+template <typename T>
+using Image = std::vector<T, Aligned64<T>>;
 
 enum class Shape { Box, Cross, Disk, Line, Ball18, Ball6 };
 
@@ -93,15 +116,15 @@ std::vector<unsigned char> Mask(const Case& c, CVector2<int>& extents) {
 }
 
 template <typename T>
-std::vector<T> RandomData(std::size_t n) {
+Image<T> RandomData(std::size_t n) {
   std::mt19937 rng(42);
-  std::vector<T> v(n);
+  Image<T> v(n);
   for (T& x : v) x = static_cast<T>(rng() & 255u);
   return v;
 }
 
 template <typename T>
-ArrayNT<T> View(std::vector<T>& data, const Case& c) {
+ArrayNT<T> View(Image<T>& data, const Case& c) {
   CVector2<int> e(c.depth > 1 ? 3 : 2);
   e[0] = c.width;
   e[1] = c.height;
@@ -112,12 +135,12 @@ ArrayNT<T> View(std::vector<T>& data, const Case& c) {
 }
 
 template <typename T>
-void Ours(const Case& c, const std::vector<T>& in, std::vector<T>& out) {
+void Ours(const Case& c, const Image<T>& in, Image<T>& out) {
   CVector2<int> ke;
   std::vector<unsigned char> mask = Mask(c, ke);
   ArrayNT<unsigned char> nhood(CVector2<int>(0));
   nhood.Wrap(mask.data(), ke);
-  const ArrayNT<T> input = View(const_cast<std::vector<T>&>(in), c);
+  const ArrayNT<T> input = View(const_cast<Image<T>&>(in), c);
   ArrayNT<T> output = View(out, c);
   if (c.dilate)
     imageops::Dilate(input, nhood, output);
@@ -129,8 +152,8 @@ template <typename T>
 void BM_Ours(benchmark::State& state, Case c) {
   CThreadPool::SetThreadCount(1);  // one thread, as OpenCV's side
   const std::size_t n = static_cast<std::size_t>(c.width) * c.height * c.depth;
-  const std::vector<T> in = RandomData<T>(n);
-  std::vector<T> out(n);
+  const Image<T> in = RandomData<T>(n);
+  Image<T> out(n);
   for (auto _ : state) {
     Ours(c, in, out);
     benchmark::DoNotOptimize(out.data());
@@ -144,8 +167,8 @@ template <typename T>
 void BM_OpenCV(benchmark::State& state, Case c) {
   cv::setNumThreads(1);
   const std::size_t n = static_cast<std::size_t>(c.width) * c.height;
-  std::vector<T> in = RandomData<T>(n);
-  std::vector<T> ours(n);
+  Image<T> in = RandomData<T>(n);
+  Image<T> ours(n);
   Ours(c, in, ours);
   CVector2<int> ke;
   std::vector<unsigned char> mask = Mask(c, ke);
@@ -176,8 +199,8 @@ void BM_OpenCV(benchmark::State& state, Case c) {
 void BM_Memcpy(benchmark::State& state, Case c) {
   const std::size_t n =
       static_cast<std::size_t>(c.width) * c.height * c.depth * (c.f32 ? sizeof(float) : 1);
-  const std::vector<unsigned char> in = RandomData<unsigned char>(n);
-  std::vector<unsigned char> out(n);
+  const Image<unsigned char> in = RandomData<unsigned char>(n);
+  Image<unsigned char> out(n);
   for (auto _ : state) {
     std::memcpy(out.data(), in.data(), n);
     benchmark::DoNotOptimize(out.data());

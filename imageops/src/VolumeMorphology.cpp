@@ -62,6 +62,10 @@ Geometry GeometryOf(const ArrayN& image, std::size_t elementSize) {
   const std::size_t row = static_cast<std::size_t>(g.n0) * elementSize;
   const std::size_t rows = kBudget / (3 * row);
   g.band = static_cast<int>(std::min<std::size_t>(g.n1, std::max<std::size_t>(rows, 8)));
+  // An output larger than a core's L2 does not stay there: written past the caches, its lines
+  // are not read before they are written, and the input keeps the caches.
+  constexpr std::size_t kStreamBytes = std::size_t{1} << 20;
+  g.stream = row * g.n1 * static_cast<std::size_t>(g.slices) >= kStreamBytes;
   return g;
 }
 
@@ -383,7 +387,7 @@ struct Row512Constants {
 
 // An output row from its line along dimensions 2 and 1 (V vectors): the line along dimension 0,
 // the row's outside the identity, then the padding where it is not the identity.
-template <bool Maximum, bool Padded, int V>
+template <bool Maximum, bool Padded, bool Stream, int V>
 IMAGEOPS_512 void EmitRow512(const __m512i* c, unsigned char* out, const Row512Constants& k) {
 #pragma GCC unroll 4
   for (int v = 0; v < V; ++v) {
@@ -392,16 +396,15 @@ IMAGEOPS_512 void EmitRow512(const __m512i* c, unsigned char* out, const Row512C
     const __m512i after = _mm512_permutex2var_epi8(c[v], k.after, q);
     __m512i r = Pick512<Maximum>(Pick512<Maximum>(before, c[v]), after);
     if (Padded) r = Pick512<Maximum>(k.pad, r);
-    _mm512_storeu_si512(out + kBytes512 * v, r);
+    if (Stream)
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(out + kBytes512 * v), r);
+    else
+      _mm512_storeu_si512(out + kBytes512 * v, r);
   }
 }
 
-template <bool Maximum, bool Padded, int V>
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PairOf512(const PairSlice& a) {
-  const Row512Constants k = {_mm512_set1_epi8(static_cast<char>(a.identity)),
-                             _mm512_set1_epi8(static_cast<char>(a.pad)),
-                             _mm512_load_si512(kShifts512.before),
-                             _mm512_load_si512(kShifts512.after)};
+template <bool Maximum, bool Padded, bool Stream, int V>
+IMAGEOPS_512 void PairSteps512(const PairSlice& a, const Row512Constants& k) {
   const std::ptrdiff_t n0 = a.n0;
   const unsigned char* s[4];
   __m512i a0[V], a1[V], b0[V], b1[V];
@@ -419,8 +422,22 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PairOf512(const Pair
       yb[v] = Pick512<Maximum>(Pick512<Maximum>(b0[v], b1[v]), zb[v]);
       a0[v] = a1[v], a1[v] = za[v], b0[v] = b1[v], b1[v] = zb[v];
     }
-    EmitRow512<Maximum, Padded, V>(ya, a.out[0] + y * n0, k);
-    EmitRow512<Maximum, Padded, V>(yb, a.out[1] + y * n0, k);
+    EmitRow512<Maximum, Padded, Stream, V>(ya, a.out[0] + y * n0, k);
+    EmitRow512<Maximum, Padded, Stream, V>(yb, a.out[1] + y * n0, k);
+  }
+}
+
+template <bool Maximum, bool Padded, int V>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PairOf512(const PairSlice& a) {
+  const Row512Constants k = {_mm512_set1_epi8(static_cast<char>(a.identity)),
+                             _mm512_set1_epi8(static_cast<char>(a.pad)),
+                             _mm512_load_si512(kShifts512.before),
+                             _mm512_load_si512(kShifts512.after)};
+  if (a.stream) {
+    PairSteps512<Maximum, Padded, true, V>(a, k);
+    _mm_sfence();  // the streamed lines reach memory before the task reports its end
+  } else {
+    PairSteps512<Maximum, Padded, false, V>(a, k);
   }
 }
 

@@ -47,7 +47,9 @@ namespace detail {
 /// With AVX-512 and VBMI, rows of 64 to 256 elements (a multiple of 64) keep the pair's rows in
 /// registers instead: the lines along dimension 2 of the last two input rows stay there from step
 /// to step, so that no ring goes through memory, and each neighbour along dimension 0 is one byte
-/// permute across the vector and the one beside it.
+/// permute across the vector and the one beside it. Where the output is larger than a core's L2
+/// (1 MiB) and on a 64-byte boundary, those steps write it with non-temporal stores: a line of the
+/// output is then not read into the caches before it is written.
 bool FitsVolumePass(const CVector2<int>& extents);
 
 /// True where the AVX2 loops run: x86-64 with GCC or Clang, not Windows, a CPU with AVX2, and no
@@ -214,7 +216,8 @@ void Rows2SliceU8(bool maximum, int members, const Rows2Slice& args);
 // (slice[0 .. 3]: the slices before, at, after and two after the first output's; null outside
 // the volume, read as identityRow) load each input row once for both outputs, and the middle
 // pair's extreme serves both lines along dimension 2. A ring per output slice keeps the lines
-// along dimension 2 of input rows y - 1 and y; a step makes those of row y + 1.
+// along dimension 2 of input rows y - 1 and y; a step makes those of row y + 1. With `stream`
+// (both output slices on a 64-byte boundary) the AVX-512 steps write the output past the caches.
 struct PairSlice {
   const unsigned char* slice[4];
   const unsigned char* identityRow;
@@ -222,6 +225,7 @@ struct PairSlice {
   unsigned char* out[2];  // row 0 of each output slice
   int n0, n1, y0, y1;
   unsigned char pad, identity;
+  bool stream;
 };
 void PairSliceU8(bool maximum, const PairSlice& args);
 #endif
@@ -275,7 +279,8 @@ Reach ReachOf(bool maximum, const ArrayNT<unsigned char>& kernel, const CVector2
 struct Geometry {
   int n0, n1, n2;
   int slices;
-  int band;  // rows of dimension 1 per band
+  int band;     // rows of dimension 1 per band
+  bool stream;  // whether the output is written past the caches where a loop can
 };
 
 template <typename T, typename P>
@@ -471,6 +476,8 @@ private:
     a.n0 = g_.n0, a.n1 = g_.n1, a.y0 = y0, a.y1 = y1;
     a.pad = static_cast<unsigned char>(pad_);
     a.identity = static_cast<unsigned char>(P::Identity());
+    a.stream = g_.stream && reinterpret_cast<std::uintptr_t>(a.out[0]) % 64 == 0 &&
+               reinterpret_cast<std::uintptr_t>(a.out[1]) % 64 == 0;
     PairSliceU8(P::kMaximum, a);
   }
 #endif

@@ -6,6 +6,8 @@
 #include <imageops/Morphology.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <random>
@@ -441,6 +443,48 @@ TEST(Morphology, MatchesReferenceOnU8VolumesOfWholeVectorRows) {
             SameValues(out, reference::Morphology(false, in, shape, mask, n.extents, erodePad)));
       }
     }
+  }
+}
+
+// Volumes whose output is past the size of a core's L2: with the output on a 64-byte boundary the
+// box's pairs of slices write it past the caches where the CPU has AVX-512; one byte further it
+// is written as usual, which the reference checks once per volume. A slice count that leaves
+// slices outside the pairs, and padding.
+TEST(Morphology, MatchesReferenceOnLargeU8Volumes) {
+  std::mt19937 rng(23);
+  using U8 = unsigned char;
+  std::vector<unsigned char> mask(27, 1);
+  const ArrayNT<unsigned char> nhood = View(mask, {3, 3, 3});
+  for (const Extents& shape : {Extents{256, 64, 65}, Extents{128, 96, 96}}) {
+    const std::vector<U8> in =
+        testdata::Random<U8>(static_cast<std::size_t>(reference::Count(shape)), rng);
+    std::vector<U8> buffer(in.size() + 128);
+    const auto misalignment = reinterpret_cast<std::uintptr_t>(buffer.data()) % 64;
+    U8* const aligned = buffer.data() + (64 - misalignment) % 64;
+    // The output at `aligned + shift`, as a vector.
+    auto run = [&](bool dilate, U8 pad, std::ptrdiff_t shift) {
+      CVector2<int> extents(static_cast<int>(shape.size()));
+      for (std::size_t d = 0; d < shape.size(); ++d) extents[static_cast<int>(d)] = shape[d];
+      ArrayNT<U8> output(CVector2<int>(0));
+      output.Wrap(aligned + shift, extents);
+      std::vector<U8> input = in;
+      if (dilate)
+        imageops::Dilate(View(input, shape), nhood, output, pad);
+      else
+        imageops::Erode(View(input, shape), nhood, output, pad);
+      return std::vector<U8>(aligned + shift, aligned + shift + in.size());
+    };
+    EXPECT_TRUE(SameValues(run(true, 0, 1),
+                           reference::Morphology(true, in, shape, mask, {3, 3, 3}, U8(0))))
+        << Text(shape);
+    for (const bool dilate : {true, false})
+      for (const int pad : {-1, 7}) {
+        SCOPED_TRACE(Text(shape) + (dilate ? ", dilation" : ", erosion") + ", pad " +
+                     std::to_string(pad));
+        const U8 p = pad >= 0 ? U8(pad) : dilate ? U8(0) : U8(255);
+        const std::vector<U8> usual = run(dilate, p, 1);
+        EXPECT_TRUE(SameValues(run(dilate, p, 0), usual));
+      }
   }
 }
 

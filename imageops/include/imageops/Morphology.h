@@ -48,7 +48,10 @@ namespace imageops {
 /// few input rows it reads through temporaries of one row (the box separably, the 6- and
 /// 18-neighbourhoods by their own decompositions, any other mask by groups of rows with the same
 /// members along dimension 0), so the array is read once and written once; the slices are split
-/// into slabs run as block tasks. Any other box reaching beyond the first two dimensions runs as
+/// into slabs run as block tasks. The u8 3 x 3 x 3 box, with AVX-512 and VBMI, writes an output of
+/// 1 MiB or more that starts on a 64-byte boundary past the caches (non-temporal stores): its
+/// lines are not read before they are written, and what follows reads it from memory, not from
+/// cache. Any other box reaching beyond the first two dimensions runs as
 /// its face in dimensions 0 and 1 (0 to 2 by the fused pass when that face is within 3 x 3 x 3),
 /// then one line per further dimension in place with a ring of saved slices (no temporary of the
 /// array's size). A neighbourhood whose members all lie in a 3 x 3 window of dimensions 0 and 1
