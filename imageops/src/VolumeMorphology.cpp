@@ -87,6 +87,15 @@ IMAGEOPS_AVX2 void Store(unsigned char* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
+// An output vector, with Stream past the caches (p on a 32-byte boundary).
+template <bool Stream>
+IMAGEOPS_AVX2 void StoreOut(unsigned char* p, __m256i v) {
+  if (Stream)
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+  else
+    Store(p, v);
+}
+
 // The lanes on either side of the boundary between vectors p and q: p's upper half, q's lower.
 IMAGEOPS_AVX2 __m256i Across(__m256i p, __m256i q) { return _mm256_permute2x128_si256(p, q, 0x21); }
 
@@ -120,13 +129,13 @@ struct Pair1 {
 // An output vector: the line along dimension 0 of c (the lanes across its boundaries before and
 // after), then `add` where the neighbourhood has more members, then the padding where it is not
 // the identity.
-template <bool Maximum, bool Padded, bool Add>
+template <bool Maximum, bool Padded, bool Add, bool Stream>
 IMAGEOPS_AVX2 void Emit(unsigned char* out, __m256i before, __m256i c, __m256i after, __m256i add,
                         __m256i pad) {
   __m256i v = Line3<Maximum>(before, c, after);
   if (Add) v = Pick<Maximum>(v, add);
   if (Padded) v = Pick<Maximum>(pad, v);
-  Store(out, v);
+  StoreOut<Stream>(out, v);
 }
 
 // The box at offset o: the lines along dimension 2 of the two new input rows (kept in the ring
@@ -226,7 +235,7 @@ IMAGEOPS_AVX2 void At(const Pair1& r, int o, __m256i& first, __m256i& second, __
 }
 
 // One step: two output rows (rows y and y + 1, or row y of two slices) in one loop over the row.
-template <bool Maximum, bool Padded, int K, typename Rows>
+template <bool Maximum, bool Padded, int K, bool Stream = false, typename Rows>
 IMAGEOPS_AVX2 void Step(const Rows& r, __m256i identity, __m256i pad, int n) {
   constexpr bool Add = K != kBox;
   __m256i cA, cB, addA, addB;
@@ -237,12 +246,12 @@ IMAGEOPS_AVX2 void Step(const Rows& r, __m256i identity, __m256i pad, int n) {
     __m256i qA, qB, nextA, nextB;
     At<Maximum, K>(r, o + 32, qA, qB, nextA, nextB);
     const __m256i uA = Across(cA, qA), uB = Across(cB, qB);
-    Emit<Maximum, Padded, Add>(r.outA + o, tA, cA, uA, addA, pad);
-    Emit<Maximum, Padded, Add>(r.outB + o, tB, cB, uB, addB, pad);
+    Emit<Maximum, Padded, Add, Stream>(r.outA + o, tA, cA, uA, addA, pad);
+    Emit<Maximum, Padded, Add, Stream>(r.outB + o, tB, cB, uB, addB, pad);
     tA = uA, tB = uB, cA = qA, cB = qB, addA = nextA, addB = nextB;
   }
-  Emit<Maximum, Padded, Add>(r.outA + last, tA, cA, Across(cA, identity), addA, pad);
-  Emit<Maximum, Padded, Add>(r.outB + last, tB, cB, Across(cB, identity), addB, pad);
+  Emit<Maximum, Padded, Add, Stream>(r.outA + last, tA, cA, Across(cA, identity), addA, pad);
+  Emit<Maximum, Padded, Add, Stream>(r.outB + last, tB, cB, Across(cB, identity), addB, pad);
 }
 
 // The slice's rows [y0, y1): the ring rows of input rows y0 - 1 and y0 first, then the steps.
@@ -304,8 +313,8 @@ inline void PairRows(const PairSlice& a, int r, const unsigned char** s) {
 // Rows [y0, y1) of a pair of output slices: the ring rows of input rows y0 - 1 and y0 first,
 // then one step per row. Rows outside the slice and slices outside the volume read as the
 // identity row.
-template <bool Maximum, bool Padded>
-__attribute__((target("avx2"))) void PairOf(const PairSlice& a) {
+template <bool Maximum, bool Padded, bool Stream>
+IMAGEOPS_AVX2 void PairSteps(const PairSlice& a) {
   const std::ptrdiff_t n0 = a.n0;
   const unsigned char* s[4];
   unsigned char* ringA[3] = {a.ring[0], a.ring[1], a.ring[2]};
@@ -325,11 +334,21 @@ __attribute__((target("avx2"))) void PairOf(const PairSlice& a) {
     PairRows(a, y + 1, s);
     const Pair1 r = {s[0],     s[1],     s[2],     s[3],     ringA[0],          ringA[1],
                      ringB[0], ringB[1], ringA[2], ringB[2], a.out[0] + y * n0, a.out[1] + y * n0};
-    Step<Maximum, Padded, kBox>(r, identity, pad, a.n0);
+    Step<Maximum, Padded, kBox, Stream>(r, identity, pad, a.n0);
     unsigned char* oldest = ringA[0];
     ringA[0] = ringA[1], ringA[1] = ringA[2], ringA[2] = oldest;
     oldest = ringB[0];
     ringB[0] = ringB[1], ringB[1] = ringB[2], ringB[2] = oldest;
+  }
+}
+
+template <bool Maximum, bool Padded>
+__attribute__((target("avx2"))) void PairOf(const PairSlice& a) {
+  if (a.stream) {
+    PairSteps<Maximum, Padded, true>(a);
+    _mm_sfence();  // the streamed lines reach memory before the task reports its end
+  } else {
+    PairSteps<Maximum, Padded, false>(a);
   }
 }
 

@@ -48,8 +48,9 @@ namespace detail {
 /// registers instead: the lines along dimension 2 of the last two input rows stay there from step
 /// to step, so that no ring goes through memory, and each neighbour along dimension 0 is one byte
 /// permute across the vector and the one beside it. Where the output is larger than a core's L2
-/// (1 MiB) and on a 64-byte boundary, those steps write it with non-temporal stores: a line of the
-/// output is then not read into the caches before it is written.
+/// (1 MiB) and on a 64-byte boundary, the pairs' steps (AVX2 or AVX-512) write it with
+/// non-temporal stores: a line of the output is then not read into the caches before it is
+/// written.
 bool FitsVolumePass(const CVector2<int>& extents);
 
 /// True where the AVX2 loops run: x86-64 with GCC or Clang, not Windows, a CPU with AVX2, and no
@@ -217,7 +218,7 @@ void Rows2SliceU8(bool maximum, int members, const Rows2Slice& args);
 // the volume, read as identityRow) load each input row once for both outputs, and the middle
 // pair's extreme serves both lines along dimension 2. A ring per output slice keeps the lines
 // along dimension 2 of input rows y - 1 and y; a step makes those of row y + 1. With `stream`
-// (both output slices on a 64-byte boundary) the AVX-512 steps write the output past the caches.
+// (both output slices on a 64-byte boundary) the steps write the output past the caches.
 struct PairSlice {
   const unsigned char* slice[4];
   const unsigned char* identityRow;

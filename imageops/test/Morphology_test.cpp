@@ -447,9 +447,9 @@ TEST(Morphology, MatchesReferenceOnU8VolumesOfWholeVectorRows) {
 }
 
 // Volumes whose output is past the size of a core's L2: with the output on a 64-byte boundary the
-// box's pairs of slices write it past the caches where the CPU has AVX-512; one byte further it
-// is written as usual, which the reference checks once per volume. A slice count that leaves
-// slices outside the pairs, and padding.
+// box's pairs of slices write it past the caches where the CPU has AVX2 or AVX-512; one byte
+// further it is written as usual, which the reference checks once per volume. A slice count
+// that leaves slices outside the pairs, and padding.
 TEST(Morphology, MatchesReferenceOnLargeU8Volumes) {
   std::mt19937 rng(23);
   using U8 = unsigned char;

@@ -48,7 +48,7 @@ namespace imageops {
 /// few input rows it reads through temporaries of one row (the box separably, the 6- and
 /// 18-neighbourhoods by their own decompositions, any other mask by groups of rows with the same
 /// members along dimension 0), so the array is read once and written once; the slices are split
-/// into slabs run as block tasks. The u8 3 x 3 x 3 box, with AVX-512 and VBMI, writes an output of
+/// into slabs run as block tasks. The u8 3 x 3 x 3 box, with AVX2 or AVX-512, writes an output of
 /// 1 MiB or more that starts on a 64-byte boundary past the caches (non-temporal stores): its
 /// lines are not read before they are written, and what follows reads it from memory, not from
 /// cache. Any other box reaching beyond the first two dimensions runs as
