@@ -456,22 +456,18 @@ TEST(Morphology, MatchesReferenceOnLargeU8Volumes) {
   std::vector<unsigned char> mask(27, 1);
   const ArrayNT<unsigned char> nhood = View(mask, {3, 3, 3});
   for (const Extents& shape : {Extents{256, 64, 65}, Extents{128, 96, 96}}) {
-    const std::vector<U8> in =
+    std::vector<U8> in =
         testdata::Random<U8>(static_cast<std::size_t>(reference::Count(shape)), rng);
     std::vector<U8> buffer(in.size() + 128);
     const auto misalignment = reinterpret_cast<std::uintptr_t>(buffer.data()) % 64;
     U8* const aligned = buffer.data() + (64 - misalignment) % 64;
     // The output at `aligned + shift`, as a vector.
     auto run = [&](bool dilate, U8 pad, std::ptrdiff_t shift) {
-      CVector2<int> extents(static_cast<int>(shape.size()));
-      for (std::size_t d = 0; d < shape.size(); ++d) extents[static_cast<int>(d)] = shape[d];
-      ArrayNT<U8> output(CVector2<int>(0));
-      output.Wrap(aligned + shift, extents);
-      std::vector<U8> input = in;
+      ArrayNT<U8> output = View(aligned + shift, shape);
       if (dilate)
-        imageops::Dilate(View(input, shape), nhood, output, pad);
+        imageops::Dilate(View(in, shape), nhood, output, pad);
       else
-        imageops::Erode(View(input, shape), nhood, output, pad);
+        imageops::Erode(View(in, shape), nhood, output, pad);
       return std::vector<U8>(aligned + shift, aligned + shift + in.size());
     };
     EXPECT_TRUE(SameValues(run(true, 0, 1),

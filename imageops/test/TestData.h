@@ -66,15 +66,21 @@ inline std::vector<unsigned char> Bits(std::size_t n, std::mt19937& rng, double 
   return v;
 }
 
+// A view of the memory at `data` as an array of the extents (no copy; the memory must outlive it).
+template <typename T>
+ArrayNT<T> View(T* data, const reference::Extents& extents) {
+  CVector2<int> e(static_cast<int>(extents.size()));
+  for (std::size_t d = 0; d < extents.size(); ++d) e[static_cast<int>(d)] = extents[d];
+  ArrayNT<T> array(CVector2<int>(0));
+  array.Wrap(data, e);
+  return array;
+}
+
 // A view of the vector's memory as an array of the extents (no copy; the vector must outlive it).
 template <typename T>
 ArrayNT<T> View(std::vector<T>& data, const reference::Extents& extents) {
-  CVector2<int> e(static_cast<int>(extents.size()));
-  for (std::size_t d = 0; d < extents.size(); ++d) e[static_cast<int>(d)] = extents[d];
   static T none{};
-  ArrayNT<T> array(CVector2<int>(0));
-  array.Wrap(data.empty() ? &none : data.data(), e);
-  return array;
+  return View(data.empty() ? &none : data.data(), extents);
 }
 
 inline std::string Text(const reference::Extents& e) {
